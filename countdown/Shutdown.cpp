@@ -1,0 +1,113 @@
+// The main window's behaviour. The button caption says whether a click starts or
+// stops, and the pickers carry the remaining time from one tick to the next.
+#include "Shutdown.h"
+
+#include <utility>
+
+#include "arithmetic.h"
+#include "texts.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr Picker kPickers[] = {Picker::Combo1, Picker::Combo2, Picker::Combo3};
+
+}  // namespace
+
+Shutdown::Shutdown(WindowOps& window, PowerOffRequest powerOff)
+    : window_(window), powerOff_(std::move(powerOff)) {}
+
+void Shutdown::onLoad() { sisa_ = 0; }
+
+void Shutdown::onActivate() {
+    if (listsFilled_) {
+        return;
+    }
+    listsFilled_ = true;
+    for (int i = 0; i <= 23; ++i) {
+        window_.appendPickerItem(Picker::Combo1, duaDigit(i));
+    }
+    for (int i = 0; i <= 59; ++i) {
+        const std::string text = duaDigit(i);
+        window_.appendPickerItem(Picker::Combo2, text);
+        window_.appendPickerItem(Picker::Combo3, text);
+    }
+}
+
+ClickResult Shutdown::onClick() {
+    if (window_.caption() != teks::kMulai) {
+        window_.setCaption(teks::kMulai);
+        sisa_ = 0;
+        kondision();
+        window_.setTimerEnabled(false);
+        return {ClickResult::Kind::Stopped, std::nullopt};
+    }
+
+    const std::string jam = window_.pickerText(Picker::Combo1);
+    const std::string menit = window_.pickerText(Picker::Combo2);
+    const std::string detik = window_.pickerText(Picker::Combo3);
+    const auto total = jumlahDetik(jam, menit, detik);
+    if (!total) {
+        const std::string* texts[] = {&jam, &menit, &detik};
+        for (int i = 0; i < 3; ++i) {
+            if (!angkaBulat(*texts[i])) {
+                return {ClickResult::Kind::Refused, kPickers[i]};
+            }
+        }
+        return {ClickResult::Kind::Refused, std::nullopt};
+    }
+    // A total below one second, negative ones included, has nothing to count down;
+    // starting on a typed "-1" would power the machine off a second later.
+    if (*total <= 0) {
+        return {ClickResult::Kind::Ignored, std::nullopt};
+    }
+
+    sisa_ = *total;
+    window_.setCaption(teks::kStop);
+    kondisioff();
+    window_.setTimerEnabled(true);
+    return {ClickResult::Kind::Started, std::nullopt};
+}
+
+void Shutdown::onTick() {
+    // A tick outside a running countdown (one already queued when the timer went off)
+    // must not count below zero and ask for a second power-off.
+    if (sisa_ <= 0) {
+        return;
+    }
+    --sisa_;
+    if (sisa_ == 0) {
+        window_.setTimerEnabled(false);
+        if (!powerOff_()) {
+            window_.showError(teks::kGagalPesan, teks::kGagalJudul);
+        }
+    }
+
+    const SisaTeks shown = pecahSisa(sisa_);
+    if (shown.jam) {
+        window_.setPickerText(Picker::Combo1, *shown.jam);
+    }
+    window_.setPickerText(Picker::Combo2, shown.menit);
+    window_.setPickerText(Picker::Combo3, shown.detik);
+
+    if (window_.isMinimized()) {
+        window_.setTitle(judulSisa(window_.pickerText(Picker::Combo1),
+                                   window_.pickerText(Picker::Combo2),
+                                   window_.pickerText(Picker::Combo3)));
+    } else {
+        window_.setTitle(teks::kJudul);
+    }
+}
+
+void Shutdown::kondision() { setPickersEnabled(true); }
+
+void Shutdown::kondisioff() { setPickersEnabled(false); }
+
+void Shutdown::setPickersEnabled(bool enabled) {
+    for (Picker picker : kPickers) {
+        window_.setPickerEnabled(picker, enabled);
+    }
+}
+
+}  // namespace lumora

@@ -18,7 +18,9 @@ constexpr Picker kPickers[] = {Picker::Combo1, Picker::Combo2, Picker::Combo3};
 Shutdown::Shutdown(WindowOps& window, PowerOffRequest powerOff)
     : window_(window), powerOff_(std::move(powerOff)) {}
 
-void Shutdown::onLoad() { sisa_ = 0; }
+void Shutdown::onLoad() {
+    sisa_ = 0;
+}
 
 void Shutdown::onActivate() {
     if (listsFilled_) {
@@ -100,9 +102,13 @@ void Shutdown::onTick() {
     }
 }
 
-void Shutdown::kondision() { setPickersEnabled(true); }
+void Shutdown::kondision() {
+    setPickersEnabled(true);
+}
 
-void Shutdown::kondisioff() { setPickersEnabled(false); }
+void Shutdown::kondisioff() {
+    setPickersEnabled(false);
+}
 
 void Shutdown::setPickersEnabled(bool enabled) {
     for (Picker picker : kPickers) {

@@ -15,7 +15,7 @@ enum class Picker { Combo1, Combo2, Combo3 };
 
 // The window operations the handlers need, and nothing more.
 class WindowOps {
-public:
+  public:
     virtual ~WindowOps() = default;
 
     virtual std::string pickerText(Picker picker) const = 0;
@@ -49,7 +49,7 @@ struct ClickResult {
 };
 
 class Shutdown {
-public:
+  public:
     Shutdown(WindowOps& window, PowerOffRequest powerOff);
 
     // Bound to the window's events.
@@ -63,7 +63,7 @@ public:
 
     std::int32_t sisa() const { return sisa_; }
 
-private:
+  private:
     void setPickersEnabled(bool enabled);
 
     WindowOps& window_;

@@ -8,9 +8,6 @@ inline constexpr const char* kJudul = "Lumora";
 inline constexpr const char* kMulai = "Mulai";
 inline constexpr const char* kStop = "Stop";
 inline constexpr const char* kNol = "00";
-inline constexpr const char* kJam = "Jam";
-inline constexpr const char* kMenit = "Menit";
-inline constexpr const char* kDetik = "Detik";
 inline constexpr const char* kGagalJudul = "Error";
 inline constexpr const char* kGagalPesan =
     "Shutdown tidak dapat dilanjutkan karena ada program bermasalah tidak dapat ditutup";

@@ -4,6 +4,8 @@
 
 namespace lumora::MatiKomputer {
 
-bool requestPowerOff() { return false; }
+bool requestPowerOff() {
+    return false;
+}
 
 }  // namespace lumora::MatiKomputer

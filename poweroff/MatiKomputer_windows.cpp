@@ -45,7 +45,9 @@ bool enableShutdownPrivilege() {
 
 }  // namespace
 
-void replaceExitWindowsEx(ExitWindowsExRoutine routine) { exitWindowsEx = routine; }
+void replaceExitWindowsEx(ExitWindowsExRoutine routine) {
+    exitWindowsEx = routine;
+}
 
 bool requestPowerOff() {
     if (exitWindowsEx == nullptr) {

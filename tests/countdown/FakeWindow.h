@@ -12,7 +12,7 @@
 namespace lumora::fakes {
 
 class FakeWindow : public WindowOps {
-public:
+  public:
     struct PickerState {
         std::string text = teks::kNol;
         std::vector<std::string> items;
@@ -73,9 +73,7 @@ public:
         log.push_back("error " + t + ": " + text);
     }
 
-    static std::string name(Picker p) {
-        return "Combo" + std::to_string(static_cast<int>(p) + 1);
-    }
+    static std::string name(Picker p) { return "Combo" + std::to_string(static_cast<int>(p) + 1); }
 };
 
 }  // namespace lumora::fakes

@@ -23,30 +23,26 @@ TEST_P(AngkaBulat, ReadsTextRoundedDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AngkaBulat,
-    testing::Values(AngkaCase{"two_digit_list_item", "07", 7}, AngkaCase{"one_digit", "7", 7},
-                    AngkaCase{"blanks_around", " 12 ", 12}, AngkaCase{"tab_around", "\t3\t", 3},
-                    AngkaCase{"fraction_rounds_down", "1.9", 1},
-                    AngkaCase{"negative_fraction_rounds_away_from_zero", "-0.5", -1},
-                    AngkaCase{"negative_whole_keeps_value", "-1.00", -1},
-                    AngkaCase{"plus_sign", "+5", 5}, AngkaCase{"leading_point", ".5", 0},
-                    AngkaCase{"trailing_point", "5.", 5}, AngkaCase{"empty_is_zero", "", 0},
-                    AngkaCase{"blanks_are_zero", "   ", 0},
-                    AngkaCase{"largest_accepted", "1000000000000000", 1'000'000'000'000'000},
-                    AngkaCase{"largest_accepted_negative_fraction", "-1000000000000000.5",
-                              -1'000'000'000'000'001},
-                    AngkaCase{"letters", "ab", std::nullopt},
-                    AngkaCase{"digits_then_letters", "12x", std::nullopt},
-                    AngkaCase{"inner_blank", "1 2", std::nullopt},
-                    AngkaCase{"sign_alone", "-", std::nullopt},
-                    AngkaCase{"point_alone", ".", std::nullopt},
-                    AngkaCase{"exponent", "1e3", std::nullopt},
-                    AngkaCase{"locale_comma", "1,5", std::nullopt},
-                    AngkaCase{"two_signs", "--1", std::nullopt},
-                    AngkaCase{"just_too_large", "1000000000000001", std::nullopt},
-                    AngkaCase{"long_digit_string",
-                              "99999999999999999999999999999999999999999999", std::nullopt},
-                    AngkaCase{"long_fraction_is_fine",
-                              "2.99999999999999999999999999999999999999999999", 2}),
+    testing::Values(
+        AngkaCase{"two_digit_list_item", "07", 7}, AngkaCase{"one_digit", "7", 7},
+        AngkaCase{"blanks_around", " 12 ", 12}, AngkaCase{"tab_around", "\t3\t", 3},
+        AngkaCase{"fraction_rounds_down", "1.9", 1},
+        AngkaCase{"negative_fraction_rounds_away_from_zero", "-0.5", -1},
+        AngkaCase{"negative_whole_keeps_value", "-1.00", -1}, AngkaCase{"plus_sign", "+5", 5},
+        AngkaCase{"leading_point", ".5", 0}, AngkaCase{"trailing_point", "5.", 5},
+        AngkaCase{"empty_is_zero", "", 0}, AngkaCase{"blanks_are_zero", "   ", 0},
+        AngkaCase{"largest_accepted", "1000000000000000", 1'000'000'000'000'000},
+        AngkaCase{"largest_accepted_negative_fraction", "-1000000000000000.5",
+                  -1'000'000'000'000'001},
+        AngkaCase{"letters", "ab", std::nullopt},
+        AngkaCase{"digits_then_letters", "12x", std::nullopt},
+        AngkaCase{"inner_blank", "1 2", std::nullopt}, AngkaCase{"sign_alone", "-", std::nullopt},
+        AngkaCase{"point_alone", ".", std::nullopt}, AngkaCase{"exponent", "1e3", std::nullopt},
+        AngkaCase{"locale_comma", "1,5", std::nullopt}, AngkaCase{"two_signs", "--1", std::nullopt},
+        AngkaCase{"just_too_large", "1000000000000001", std::nullopt},
+        AngkaCase{"long_digit_string", "99999999999999999999999999999999999999999999",
+                  std::nullopt},
+        AngkaCase{"long_fraction_is_fine", "2.99999999999999999999999999999999999999999999", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct JumlahCase {
@@ -111,16 +107,16 @@ TEST_P(PecahSisa, SplitsByBand) {
     EXPECT_EQ(got.detik, c.detik);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bands, PecahSisa,
-    testing::Values(PecahCase{"longest", 86399, "23", "59", "59"},
-                    PecahCase{"one_hour", 3600, "01", "00", "00"},
-                    PecahCase{"just_under_an_hour", 3599, "00", "59", "59"},
-                    PecahCase{"one_minute", 60, "00", "01", "00"},
-                    PecahCase{"just_under_a_minute", 59, std::nullopt, "00", "59"},
-                    PecahCase{"zero", 0, std::nullopt, "00", "00"},
-                    PecahCase{"beyond_a_day", 360000, "100", "00", "00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bands, PecahSisa,
+                         testing::Values(PecahCase{"longest", 86399, "23", "59", "59"},
+                                         PecahCase{"one_hour", 3600, "01", "00", "00"},
+                                         PecahCase{"just_under_an_hour", 3599, "00", "59", "59"},
+                                         PecahCase{"one_minute", 60, "00", "01", "00"},
+                                         PecahCase{"just_under_a_minute", 59, std::nullopt, "00",
+                                                   "59"},
+                                         PecahCase{"zero", 0, std::nullopt, "00", "00"},
+                                         PecahCase{"beyond_a_day", 360000, "100", "00", "00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JudulSisa, JoinsTheShownTexts) {
     EXPECT_EQ(judulSisa("01", "05", "09"), "Sisa waktu = 01 : 05 : 09");

@@ -16,7 +16,7 @@ using lumora::fakes::FakeWindow;
 using Kind = ClickResult::Kind;
 
 class ShutdownTest : public ::testing::Test {
-protected:
+  protected:
     FakeWindow window;
     int powerOffs = 0;
     bool powerOffAccepts = true;
@@ -82,9 +82,9 @@ TEST_F(ShutdownTest, HalfAnHourStartsAndFirstTickShowsTheRest) {
     EXPECT_EQ(shutdown.onClick().kind, Kind::Started);
     EXPECT_EQ(shutdown.sisa(), 1800);
     expectRunning();
-    EXPECT_EQ(window.log, (std::vector<std::string>{"caption Stop", "disable Combo1",
-                                                    "disable Combo2", "disable Combo3",
-                                                    "timer on"}));
+    EXPECT_EQ(window.log,
+              (std::vector<std::string>{"caption Stop", "disable Combo1", "disable Combo2",
+                                        "disable Combo3", "timer on"}));
     shutdown.onTick();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "29", "59"}));
     EXPECT_EQ(window.title, "Lumora");
@@ -242,9 +242,9 @@ TEST_F(ShutdownTest, RefusedRequestShowsOneMessageAndLeavesTheWindowEnded) {
     EXPECT_EQ(powerOffs, 1);
     EXPECT_EQ(window.errorsShown, 1);
     const std::string message = std::string("error Error: ") + teks::kGagalPesan;
-    EXPECT_EQ(window.log, (std::vector<std::string>{"text Combo2 00", "text Combo3 01",
-                                                    "timer off", "power-off", message,
-                                                    "text Combo2 00", "text Combo3 00"}));
+    EXPECT_EQ(window.log,
+              (std::vector<std::string>{"text Combo2 00", "text Combo3 01", "timer off",
+                                        "power-off", message, "text Combo2 00", "text Combo3 00"}));
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"0", "00", "00"}));
     expectEnded();
 

@@ -1,0 +1,149 @@
+"""A throwaway X desktop for end-to-end tests: Xvfb, the openbox window manager, input
+through xdotool (real X events), and screen grabs read pixel by pixel."""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+
+class Desktop:
+    def __init__(self, width=1024, height=768):
+        self.width, self.height = width, height
+        self.dir = tempfile.mkdtemp(prefix="lumora-x-")
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
+             "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_SESSION_TYPE="x11",
+                        XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
+                        XDG_RUNTIME_DIR=self.dir, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._wait(self._wm_ready, 15, "openbox did not start")
+
+    def _wm_ready(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                             capture_output=True, text=True)
+        return "window id" in out.stdout
+
+    @staticmethod
+    def _wait(predicate, timeout, message):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError(message)
+            time.sleep(0.05)
+
+    def xdotool(self, *args):
+        out = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
+                             capture_output=True, text=True, timeout=30)
+        return out.stdout.strip()
+
+    def find_windows(self, name, pid=None):
+        args = ["search", "--onlyvisible"] + (["--pid", pid] if pid else []) + ["--name", name]
+        return [w for w in self.xdotool(*args).split() if w]
+
+    def wait_window(self, name, timeout=15, pid=None):
+        return self._wait(lambda: (self.find_windows(name, pid) or [None])[0], timeout,
+                          "no window named %r appeared" % name)
+
+    def title(self, wid):
+        return self.xdotool("getwindowname", wid)
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the window's client area on the screen."""
+        values = dict(line.split("=", 1) for line in
+                      self.xdotool("getwindowgeometry", "--shell", wid).splitlines())
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def click(self, wid, x, y):
+        """Clicks at (x, y) of the window's client area."""
+        left, top, _, _ = self.geometry(wid)
+        self.xdotool("mousemove", "--sync", left + x, top + y)
+        self.xdotool("click", "1")
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "30", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def grab(self):
+        return Screen.grab(self.env)
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Screen:
+    """The whole screen as RGB pixels, read from xwd's dump format."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @classmethod
+    def grab(cls, env):
+        data = subprocess.run(["xwd", "-root", "-silent"], env=env, capture_output=True,
+                              check=True, timeout=30).stdout
+        fields = struct.unpack(">25I", data[:100])
+        header_size, width, height = fields[0], fields[4], fields[5]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        red_mask, green_mask, blue_mask, ncolors = fields[14], fields[15], fields[16], fields[19]
+        if bits_per_pixel not in (24, 32) or (red_mask, green_mask, blue_mask) != (
+                0xFF0000, 0xFF00, 0xFF):
+            raise RuntimeError("unexpected screen format: %d bits per pixel" % bits_per_pixel)
+        step = bits_per_pixel // 8
+        start = header_size + 12 * ncolors
+        pixels = []
+        for row in range(height):
+            line = data[start + row * bytes_per_line:start + (row + 1) * bytes_per_line]
+            px = []
+            for x in range(0, width * step, step):
+                b = line[x:x + 3]
+                # Least significant byte first: blue, green, red.
+                px.append((b[2], b[1], b[0]) if byte_order == 0 else
+                          (b[-3], b[-2], b[-1]) if step == 3 else (line[x + 1], line[x + 2],
+                                                                   line[x + 3]))
+            pixels.append(px)
+        return cls(width, height, pixels)
+
+    def pixel(self, x, y):
+        return self.pixels[y][x]
+
+    def save_png(self, path, box=None):
+        x0, y0, w, h = box or (0, 0, self.width, self.height)
+        raw = b"".join(b"\0" + bytes(c for px in self.pixels[y][x0:x0 + w] for c in px)
+                       for y in range(y0, y0 + h))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" +
+                    chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                    chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))

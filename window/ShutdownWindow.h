@@ -1,0 +1,50 @@
+// The main window on Qt Widgets: lays out the controls and hands its events to the
+// countdown's Shutdown, for which it provides the window operations.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+#include "Shutdown.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace lumora {
+
+class ShutdownWindow : public QWidget, public WindowOps {
+    Q_OBJECT
+
+  public:
+    explicit ShutdownWindow(PowerOffRequest powerOff, QWidget* parent = nullptr);
+
+    // Places the window in the middle of the screen it is about to appear on.
+    void centreOnScreen();
+
+    std::string pickerText(Picker picker) const override;
+    void setPickerText(Picker picker, const std::string& text) override;
+    void appendPickerItem(Picker picker, const std::string& text) override;
+    void setPickerEnabled(Picker picker, bool enabled) override;
+    std::string caption() const override;
+    void setCaption(const std::string& caption) override;
+    void setTimerEnabled(bool enabled) override;
+    void setTitle(const std::string& title) override;
+    bool isMinimized() const override;
+    void showError(const std::string& text, const std::string& title) override;
+
+  protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    void click();
+    QComboBox* combo(Picker picker) const { return combos_[static_cast<int>(picker)]; }
+
+    Shutdown shutdown_;
+    std::array<QComboBox*, 3> combos_{};
+    QPushButton* command1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+};
+
+}  // namespace lumora

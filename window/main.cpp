@@ -1,0 +1,23 @@
+// Lumora: switches the computer off after a delay.
+#include <QApplication>
+
+#include "MatiKomputer.h"
+#include "ShutdownWindow.h"
+
+int main(int argc, char* argv[]) {
+    // Wayland tells no program that its window is minimized, nor lets it centre its window;
+    // where the session also offers X11, run there so both work.
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") &&
+        qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumora"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(LUMORA_APP_ID));
+
+    lumora::ShutdownWindow window(&lumora::MatiKomputer::requestPowerOff);
+    window.centreOnScreen();
+    window.show();
+    return app.exec();
+}

@@ -89,8 +89,15 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
         combo->setEditable(true);
         // Typing a time and pressing Enter must not add it to the list.
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // Inline completion would turn a typed "1" into the list's "10" when the focus moves on.
+        combo->setCompleter(nullptr);
         combo->setGeometry(toQRect(spec.rect));
         combo->setEditText(QString::fromLatin1(teks::kNol));
+        // The countdown is read off the disabled pickers, so their text stays dark.
+        QPalette comboPalette = combo->palette();
+        comboPalette.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
+        comboPalette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(64, 64, 64));
+        combo->setPalette(comboPalette);
         // The buddy gives the label's keyboard link; an editable combo box would otherwise
         // be announced by its text ("00"), so the name is set from the label as well.
         auto* label = findChild<QLabel*>(QString::fromLatin1(spec.label));

@@ -15,6 +15,11 @@ struct AngkaCase {
     std::optional<std::int64_t> want;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const AngkaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AngkaBulat : public testing::TestWithParam<AngkaCase> {};
 
 TEST_P(AngkaBulat, ReadsTextRoundedDown) {
@@ -52,6 +57,11 @@ struct JumlahCase {
     const char* detik;
     std::optional<std::int32_t> want;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const JumlahCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JumlahDetik : public testing::TestWithParam<JumlahCase> {};
 
@@ -96,6 +106,11 @@ struct PecahCase {
     std::string menit;
     std::string detik;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const PecahCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PecahSisa : public testing::TestWithParam<PecahCase> {};
 

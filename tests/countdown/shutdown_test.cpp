@@ -100,6 +100,10 @@ struct StartCase {
     int refusedPicker;  // 1 to 3, or 0 for none
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StartTexts : public ShutdownTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartTexts, StartsOnlyOnAPositiveTotal) {

@@ -55,7 +55,9 @@ class Desktop:
         return out.stdout.strip()
 
     def find_windows(self, name, pid=None):
-        args = ["search", "--onlyvisible"] + (["--pid", pid] if pid else []) + ["--name", name]
+        # --all: a window must match every criterion, not just one of them.
+        args = ["search", "--all", "--onlyvisible"] + (["--pid", pid] if pid else []) + [
+            "--name", name]
         return [w for w in self.xdotool(*args).split() if w]
 
     def wait_window(self, name, timeout=15, pid=None):
@@ -67,9 +69,15 @@ class Desktop:
 
     def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the screen."""
-        values = dict(line.split("=", 1) for line in
-                      self.xdotool("getwindowgeometry", "--shell", wid).splitlines())
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        # Read from xwininfo: this xdotool adds the frame's offset to getwindowgeometry twice.
+        out = subprocess.run(["xwininfo", "-id", str(wid)], env=self.env, capture_output=True,
+                             text=True, timeout=30).stdout
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
 
     def click(self, wid, x, y):
         """Clicks at (x, y) of the window's client area."""

@@ -265,6 +265,11 @@ class WindowTest : public QObject {
         QTest::keyClick(combo(2)->lineEdit(), Qt::Key_Return);
         QCOMPARE(combo(2)->count(), 60);
         QCOMPARE(combo(2)->currentText(), QStringLiteral("17"));
+        // A typed "1" stays one minute: nothing completes it to an item of the list.
+        combo(2)->lineEdit()->selectAll();
+        QTest::keyClicks(combo(2)->lineEdit(), "1");
+        combo(3)->setFocus();
+        QCOMPARE(combo(2)->currentText(), QStringLiteral("1"));
     }
 };
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Lumora, builds it, and then runs it or its tests.
+#
+#   ./build.sh run    install what is missing, build, and start the program
+#   ./build.sh test   install what is missing, build, and run every test through ctest
+set -euo pipefail
+cd "$(dirname "$0")"
+
+what=${1:-run}
+build_dir=${LUMORA_BUILD_DIR:-build}
+
+build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
+                libdbus-1-dev python3 fonts-dejavu-core)
+test_packages=(libgtest-dev python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
+               xdotool x11-apps x11-utils desktop-file-utils appstream dpkg-dev file)
+
+case "$what" in
+    run) packages=("${build_packages[@]}") ;;
+    test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+        "${missing[@]}"
+fi
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build_dir"
+
+case "$what" in
+    run) exec "$build_dir/window/lumora" ;;
+    test) ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+esac

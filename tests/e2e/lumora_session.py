@@ -1,0 +1,72 @@
+"""One run of the real program on a throwaway desktop with a mock login manager on a
+private system bus, and the places of its controls for driving it by X input."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from desktop import Desktop  # noqa: E402
+from privatebus import PrivateSystemBus  # noqa: E402
+
+# Points inside the controls, in the window's client area.
+HOURS_TEXT = (70, 98)
+MINUTES_TEXT = (110, 98)
+SECONDS_TEXT = (150, 98)
+SECONDS_ARROW = (176, 98)
+BUTTON = (120, 145)
+
+
+class LumoraSession:
+    def __init__(self, program):
+        self.bus = PrivateSystemBus()
+        self.desktop = Desktop()
+        self.process = None
+        try:
+            self.bus.start_logind()
+            env = self.bus.env(self.desktop.env)
+            self.bus.assert_own(env)
+            self.process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL)
+            self.window = self.desktop.wait_window("^Lumora$", pid=self.process.pid)
+            # The first activation fills the lists; wait until the window has the focus.
+            self.desktop._wait(lambda: self.desktop.xdotool("getactivewindow") == self.window,
+                               10, "the window never became active")
+        except BaseException:
+            self.close()
+            raise
+
+    def click(self, point):
+        self.desktop.click(self.window, *point)
+
+    def type_into(self, point, text):
+        self.click(point)
+        self.desktop.key("ctrl+a")
+        self.desktop.type(text)
+
+    def title(self):
+        return self.desktop.title(self.window)
+
+    def wait_title(self, predicate, timeout):
+        return self.desktop._wait(lambda: predicate(self.title()) and self.title(), timeout,
+                                  "title never matched; last %r" % self.title())
+
+    def wait_power_offs(self, count, timeout):
+        return self.desktop._wait(lambda: len(self.bus.power_off_calls()) >= count, timeout,
+                                  "fewer than %d power-off requests arrived" % count)
+
+    def error_boxes(self):
+        return self.desktop.find_windows("^Error$", pid=self.process.pid)
+
+    def close(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.desktop.close()
+        self.bus.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

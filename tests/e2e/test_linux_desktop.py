@@ -1,0 +1,99 @@
+"""The real program on a real X desktop, driven by X input like a person would."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from lumora_session import (BUTTON, HOURS_TEXT, SECONDS_ARROW, SECONDS_TEXT,
+                            LumoraSession)
+
+PROGRAM = os.environ["LUMORA_PROGRAM"]
+
+
+class LinuxDesktop(unittest.TestCase):
+    def test_opens_centred_with_its_title_colours_and_no_maximize(self):
+        with LumoraSession(PROGRAM) as s:
+            d = s.desktop
+            self.assertEqual(s.title(), "Lumora")
+            x, y, w, h = d.geometry(s.window)
+            self.assertEqual((w, h), (240, 176))
+            # The title bar shifts the client area down a little from the exact middle.
+            self.assertLess(abs(x + w / 2 - d.width / 2), 4)
+            self.assertLess(abs(y + h / 2 - d.height / 2), 30)
+            screen = d.grab()
+            expected = {
+                (3, 170): (255, 255, 0),     # window background
+                (20, 40): (255, 255, 255),   # banner
+                (229, 40): (128, 128, 128),  # shadow beside the banner
+                (120, 60): (128, 128, 128),  # shadow below it
+                (60, 160): (255, 128, 128),  # button face
+            }
+            for (cx, cy), colour in expected.items():
+                self.assertEqual(screen.pixel(x + cx, y + cy), colour, (cx, cy))
+            props = subprocess.run(["xprop", "-id", s.window], env=d.env, capture_output=True,
+                                   text=True).stdout
+            allowed = [l for l in props.splitlines() if l.startswith("_NET_WM_ALLOWED_ACTIONS")]
+            self.assertIn("_NET_WM_ACTION_MINIMIZE", allowed[0])
+            self.assertNotIn("MAXIMIZE", allowed[0])
+            self.assertIn("Icon (32 x 32)", props)
+            self.assertIn("Icon (16 x 16)", props)
+
+    def test_minimized_title_counts_down_and_zero_powers_off_once(self):
+        with LumoraSession(PROGRAM) as s:
+            d = s.desktop
+            s.type_into(HOURS_TEXT, "0")        # typed
+            s.click(SECONDS_ARROW)              # picked from the list: "00" + 6 steps down
+            time.sleep(0.3)
+            d.key(*["Down"] * 6, "Return")
+            s.click(BUTTON)
+            started = time.monotonic()
+            d.xdotool("windowminimize", s.window)
+            title = s.wait_title(lambda t: t.startswith("Sisa waktu = "), 3)
+            # The hours picker is not rewritten below a minute: it keeps the typed "0".
+            self.assertRegex(title, r"^Sisa waktu = 0 : 00 : 0[0-5]$")
+            s.wait_title(lambda t: t == "Sisa waktu = 0 : 00 : 03", 4)
+            d.xdotool("windowactivate", s.window)
+            s.wait_title(lambda t: t == "Lumora", 2.5)
+            self.assertEqual(s.bus.power_off_calls(), [])
+            s.wait_power_offs(1, 6)
+            elapsed = time.monotonic() - started
+            self.assertGreater(elapsed, 5.5)
+            self.assertLess(elapsed, 7.5)
+            time.sleep(2)
+            self.assertEqual(s.bus.power_off_calls(), [[False]])
+            self.assertEqual(s.error_boxes(), [])
+
+    def test_refusal_shows_one_error_and_stop_returns_to_idle(self):
+        with LumoraSession(PROGRAM) as s:
+            d = s.desktop
+            s.bus.refuse_power_off("org.freedesktop.DBus.Error.AccessDenied")
+            s.type_into(SECONDS_TEXT, "2")
+            s.click(BUTTON)
+            box = d.wait_window("^Error$", timeout=6, pid=s.process.pid)
+            time.sleep(1.5)
+            self.assertEqual(s.error_boxes(), [box])
+            self.assertEqual(len(s.bus.power_off_calls()), 1)
+            d.xdotool("windowactivate", "--sync", box)
+            d.key("Return")
+            d._wait(lambda: not s.error_boxes(), 5, "the message did not close")
+            # "Stop" brings back Idle: the pickers take typing again and a start counts anew.
+            s.click(BUTTON)
+            s.type_into(SECONDS_TEXT, "1")
+            s.click(BUTTON)
+            s.wait_power_offs(2, 5)
+            d.wait_window("^Error$", timeout=5, pid=s.process.pid)
+
+    def test_closing_while_counting_ends_the_program_and_sends_nothing(self):
+        with LumoraSession(PROGRAM) as s:
+            s.type_into(SECONDS_TEXT, "3")
+            s.click(BUTTON)
+            time.sleep(1.2)
+            s.desktop.key("alt+F4")
+            self.assertEqual(s.process.wait(timeout=5), 0)
+            time.sleep(3)
+            self.assertEqual(s.bus.power_off_calls(), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

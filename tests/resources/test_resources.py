@@ -1,0 +1,78 @@
+"""The pictures are what their generator draws, in 16 colours at their sizes, and the
+desktop files pass the desktop's own validators."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RESOURCES = os.path.join(HERE, "..", "..", "resources")
+sys.path.insert(0, RESOURCES)
+import xpmtool  # noqa: E402
+
+BUILD = os.environ.get("LUMORA_RESOURCES_BUILD", "")
+APP_ID = os.environ.get("LUMORA_APP_ID", "")
+
+
+class Pictures(unittest.TestCase):
+    def test_committed_pictures_are_what_the_generator_draws(self):
+        with tempfile.TemporaryDirectory() as out:
+            subprocess.run(["/usr/bin/python3", os.path.join(RESOURCES, "draw_pictures.py"), out],
+                           check=True)
+            for name in ("icon32.xpm", "icon16.xpm", "strip.xpm"):
+                with open(os.path.join(out, name)) as fresh, \
+                        open(os.path.join(RESOURCES, "pictures", name)) as kept:
+                    self.assertEqual(fresh.read(), kept.read(), name)
+
+    def test_sizes_and_colours(self):
+        for name, size in (("icon32", (32, 32)), ("icon16", (16, 16)), ("strip", (21, 105))):
+            w, h, rows, palette = xpmtool.read_xpm(os.path.join(RESOURCES, "pictures",
+                                                                name + ".xpm"))
+            self.assertEqual((w, h), size, name)
+            self.assertLessEqual(len([c for c in palette if c[3]]), 16, name)
+        _, _, strip, _ = xpmtool.read_xpm(os.path.join(RESOURCES, "pictures", "strip.xpm"))
+        colours = {px for row in strip for px in row}
+        self.assertEqual(colours, {(255, 255, 0, 255), (0, 0, 0, 255)})
+        _, _, icon, _ = xpmtool.read_xpm(os.path.join(RESOURCES, "pictures", "icon32.xpm"))
+        # Transparent corners, a yellow face, and the grey shadow below the base.
+        self.assertEqual(icon[0][0][3], 0)
+        self.assertEqual(icon[20][15 - 6], (255, 255, 0, 255))
+        self.assertIn((128, 128, 128, 255), icon[29])
+
+    def test_built_icons_are_pngs_of_each_size(self):
+        for size in (16, 32, 64, 128):
+            path = os.path.join(BUILD, "icons", str(size), APP_ID + ".png")
+            with open(path, "rb") as f:
+                head = f.read(24)
+            self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+            self.assertEqual(int.from_bytes(head[16:20], "big"), size)
+            self.assertEqual(int.from_bytes(head[20:24], "big"), size)
+
+
+class DesktopFiles(unittest.TestCase):
+    def test_desktop_entry_validates_and_names_the_program(self):
+        path = os.path.join(BUILD, APP_ID + ".desktop")
+        out = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+        self.assertEqual((out.returncode, out.stdout.strip()), (0, ""))
+        with open(path) as f:
+            text = f.read()
+        self.assertIn("Exec=lumora\n", text)
+        self.assertIn("Icon=" + APP_ID + "\n", text)
+        self.assertRegex(text, r"Keywords=.*shutdown;.*timer;.*power off;")
+
+    def test_metainfo_validates_with_version_and_comment(self):
+        path = os.path.join(BUILD, APP_ID + ".metainfo.xml")
+        out = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", path],
+                             capture_output=True, text=True)
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        with open(path) as f:
+            text = f.read()
+        self.assertIn('<release version="%s"' % os.environ["LUMORA_VERSION"], text)
+        self.assertIn("tidur sambil mendengarkan musik", text)
+        self.assertIn("<screenshot", text)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -5,6 +5,9 @@ PNG for the Linux desktop, ICO (16 colours with a mask) and 4-bit BMP for Window
     xpmtool.py png  IN.xpm OUT.png [SCALE]
     xpmtool.py ico  OUT.ico IN.xpm [IN.xpm ...]
     xpmtool.py bmp  IN.xpm OUT.bmp
+    xpmtool.py winicons OUTDIR GROUP ID:IN.xpm [ID:IN.xpm ...]
+        one icon_ID.bin image per picture and group_GROUP.bin naming them, for a
+        resource script that numbers its icons itself
 """
 
 import re
@@ -92,6 +95,19 @@ def ico_bytes(images):
     return struct.pack("<HHH", 0, 1, len(images)) + entries + blobs
 
 
+def win_icons(out_dir, group, pictures):
+    entries = b""
+    for ident, path in pictures:
+        width, height, rows, _ = read_xpm(path)
+        dib = dib_4bit(width, height, rows, with_mask=True)
+        with open("%s/icon_%d.bin" % (out_dir, ident), "wb") as f:
+            f.write(dib)
+        entries += struct.pack("<BBBBHHIH", width % 256, height % 256, 16, 0, 1, 4, len(dib),
+                               ident)
+    with open("%s/group_%d.bin" % (out_dir, group), "wb") as f:
+        f.write(struct.pack("<HHH", 0, 1, len(pictures)) + entries)
+
+
 def bmp_bytes(width, height, rows):
     dib = dib_4bit(width, height, rows, with_mask=False)
     return struct.pack("<2sIHHI", b"BM", 14 + len(dib), 0, 0, 14 + 40 + 64) + dib
@@ -109,6 +125,10 @@ def main(argv):
     elif kind == "bmp":
         data = bmp_bytes(*read_xpm(argv[2])[:3])
         out = argv[3]
+    elif kind == "winicons":
+        pictures = [(int(a.split(":", 1)[0]), a.split(":", 1)[1]) for a in argv[4:]]
+        win_icons(argv[2], int(argv[3]), pictures)
+        return
     else:
         sys.exit(__doc__)
     with open(out, "wb") as f:

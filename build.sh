@@ -11,8 +11,9 @@ build_dir=${LUMORA_BUILD_DIR:-build}
 
 build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
                 libdbus-1-dev python3 fonts-dejavu-core)
-test_packages=(libgtest-dev python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
-               xdotool x11-apps x11-utils desktop-file-utils appstream dpkg-dev file)
+test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
+               xdotool x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
+               g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils)
 
 case "$what" in
     run) packages=("${build_packages[@]}") ;;
@@ -28,6 +29,10 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    # 32-bit Wine, for testing the 32-bit Lumora.exe, comes from the i386 architecture.
+    if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${sudo[@]}" dpkg --add-architecture i386
+    fi
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
         "${missing[@]}"
@@ -38,5 +43,15 @@ cmake --build "$build_dir"
 
 case "$what" in
     run) exec "$build_dir/window/lumora" ;;
-    test) ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+    test)
+        ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+        # Lumora.exe for 32- and 64-bit Windows, each tested under Wine.
+        for arch in i686 x86_64; do
+            win_dir="$build_dir-windows-$arch"
+            cmake -S . -B "$win_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+                -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-$arch-w64-mingw32.cmake"
+            cmake --build "$win_dir"
+            ctest --test-dir "$win_dir" --output-on-failure -j "$(nproc)"
+        done
+        ;;
 esac

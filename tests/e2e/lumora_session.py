@@ -19,16 +19,23 @@ BUTTON = (120, 145)
 
 
 class LumoraSession:
-    def __init__(self, program):
+    """program: the command that starts Lumora. extra_env: more variables for it.
+    by_pid: whether its windows carry the started process's id (Wine's carry another)."""
+
+    def __init__(self, program, extra_env=None, by_pid=True, start_timeout=15):
         self.bus = PrivateSystemBus()
         self.desktop = Desktop()
         self.process = None
         try:
             self.bus.start_logind()
             env = self.bus.env(self.desktop.env)
+            env.update(extra_env or {})
             self.bus.assert_own(env)
-            self.process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL)
-            self.window = self.desktop.wait_window("^Lumora$", pid=self.process.pid)
+            argv = program if isinstance(program, list) else [program]
+            self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
+            self.pid = self.process.pid if by_pid else None
+            self.window = self.desktop.wait_window("^Lumora$", timeout=start_timeout,
+                                                   pid=self.pid)
             # The first activation fills the lists; wait until the window has the focus.
             self.desktop._wait(lambda: self.desktop.xdotool("getactivewindow") == self.window,
                                10, "the window never became active")
@@ -41,7 +48,8 @@ class LumoraSession:
 
     def type_into(self, point, text):
         self.click(point)
-        self.desktop.key("ctrl+a")
+        # Selects the whole text in a Qt line edit and a Win32 edit control alike.
+        self.desktop.key("End", "shift+Home")
         self.desktop.type(text)
 
     def title(self):
@@ -56,7 +64,7 @@ class LumoraSession:
                                   "fewer than %d power-off requests arrived" % count)
 
     def error_boxes(self):
-        return self.desktop.find_windows("^Error$", pid=self.process.pid)
+        return self.desktop.find_windows("^Error$", pid=self.pid)
 
     def close(self):
         if self.process is not None and self.process.poll() is None:

@@ -70,7 +70,7 @@ class LinuxDesktop(unittest.TestCase):
             s.bus.refuse_power_off("org.freedesktop.DBus.Error.AccessDenied")
             s.type_into(SECONDS_TEXT, "2")
             s.click(BUTTON)
-            box = d.wait_window("^Error$", timeout=6, pid=s.process.pid)
+            box = d.wait_window("^Error$", timeout=6, pid=s.pid)
             time.sleep(1.5)
             self.assertEqual(s.error_boxes(), [box])
             self.assertEqual(len(s.bus.power_off_calls()), 1)
@@ -82,7 +82,7 @@ class LinuxDesktop(unittest.TestCase):
             s.type_into(SECONDS_TEXT, "1")
             s.click(BUTTON)
             s.wait_power_offs(2, 5)
-            d.wait_window("^Error$", timeout=5, pid=s.process.pid)
+            d.wait_window("^Error$", timeout=5, pid=s.pid)
 
     def test_closing_while_counting_ends_the_program_and_sends_nothing(self):
         with LumoraSession(PROGRAM) as s:

@@ -1,0 +1,85 @@
+"""Lumora.exe under Wine on a real X desktop, driven by X input, in a Wine prefix of
+the test's own. At zero the real ExitWindowsEx runs: Wine asks each window to end its
+session and stops the program, and nothing outside that prefix is touched."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from lumora_session import BUTTON, HOURS_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
+
+EXE = os.environ["LUMORA_EXE"]
+
+
+class WineDesktop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="lumora-wine-")
+        cls.wine_env = {
+            "WINEPREFIX": os.path.join(cls.dir, "prefix"),
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        }
+        env = dict(os.environ, DISPLAY="", **cls.wine_env)
+        subprocess.run(["wineboot", "--init"], env=env, stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, **cls.wine_env),
+                       capture_output=True)
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def session(self):
+        return LumoraSession(["wine", EXE], extra_env=self.wine_env, by_pid=False,
+                             start_timeout=60)
+
+    def test_opens_with_its_title_and_colours(self):
+        with self.session() as s:
+            d = s.desktop
+            self.assertEqual(s.title(), "Lumora")
+            x, y, w, h = d.geometry(s.window)
+            self.assertEqual((w, h), (240, 176))
+            self.assertLess(abs(x + w / 2 - d.width / 2), 4)
+            self.assertLess(abs(y + h / 2 - d.height / 2), 30)
+            screen = d.grab()
+            expected = {
+                (3, 170): (255, 255, 0),
+                (20, 40): (255, 255, 255),
+                (229, 40): (128, 128, 128),
+                (120, 60): (128, 128, 128),
+                (60, 160): (255, 128, 128),
+                (1, 75): (255, 255, 0),
+            }
+            for (cx, cy), colour in expected.items():
+                self.assertEqual(screen.pixel(x + cx, y + cy), colour, (cx, cy))
+
+    def test_minimized_title_counts_down_and_zero_ends_the_wine_session(self):
+        with self.session() as s:
+            d = s.desktop
+            s.type_into(HOURS_TEXT, "0")
+            s.type_into(SECONDS_TEXT, "5")
+            s.click(BUTTON)
+            started = time.monotonic()
+            d.xdotool("windowminimize", s.window)
+            title = s.wait_title(lambda t: t.startswith("Sisa waktu = "), 3)
+            self.assertRegex(title, r"^Sisa waktu = 0 : 00 : 0[0-4]$")
+            s.wait_title(lambda t: t == "Sisa waktu = 0 : 00 : 02", 4)
+            s.process.wait(timeout=30)
+            elapsed = time.monotonic() - started
+            self.assertGreater(elapsed, 4.5)
+            self.assertLess(elapsed, 12)
+            # Only Wine's session ended: the desktop is still there and nobody asked the
+            # login manager for anything.
+            self.assertIsNone(d.xvfb.poll())
+            self.assertEqual(s.bus.power_off_calls(), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -13,7 +13,8 @@ build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
                 libdbus-1-dev python3 fonts-dejavu-core)
 test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
                xdotool x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
-               g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils)
+               g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils
+               clang libclang-rt-14-dev)
 
 case "$what" in
     run) packages=("${build_packages[@]}") ;;
@@ -45,6 +46,13 @@ case "$what" in
     run) exec "$build_dir/window/lumora" ;;
     test)
         ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+        # Every unit and widget test again with AddressSanitizer and UndefinedBehaviorSanitizer,
+        # and a minute of fuzzing the picker texts.
+        san_dir="$build_dir-sanitize"
+        cmake -S . -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+            -DLUMORA_SANITIZE=ON -DLUMORA_FUZZ=ON
+        cmake --build "$san_dir"
+        ctest --test-dir "$san_dir" --output-on-failure -j "$(nproc)" -L 'unit|widget|fuzz'
         # Lumora.exe for 32- and 64-bit Windows, each tested under Wine.
         for arch in i686 x86_64; do
             win_dir="$build_dir-windows-$arch"

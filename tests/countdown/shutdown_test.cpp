@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,37 @@ TEST_F(ShutdownTest, StopBeforeTheEndSendsNothing) {
     shutdown.onTick();  // a tick already queued when the timer stopped
     EXPECT_EQ(powerOffs, 0);
     expectIdle();
+}
+
+// The longest choice, tick by tick: every shown text and title against a second
+// computation, the band changes included, and one request at the very end.
+TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
+    window.type("23", "59", "59");
+    ASSERT_EQ(shutdown.onClick().kind, Kind::Started);
+    window.minimized = true;
+    std::string hoursShown = "23";
+    for (int left = 86398; left >= 0; --left) {
+        ASSERT_TRUE(window.timerOn) << left;
+        shutdown.onTick();
+        ASSERT_EQ(shutdown.sisa(), left);
+        char minutes[3];
+        char seconds[3];
+        if (left >= 60) {
+            char hours[3];
+            std::snprintf(hours, sizeof hours, "%02d", left / 3600);
+            hoursShown = hours;
+        }
+        std::snprintf(minutes, sizeof minutes, "%02d", left % 3600 / 60);
+        std::snprintf(seconds, sizeof seconds, "%02d", left % 60);
+        const std::array<std::string, 3> want{hoursShown, minutes, seconds};
+        ASSERT_EQ(window.shown(), want) << left;
+        ASSERT_EQ(window.title, "Sisa waktu = " + want[0] + " : " + want[1] + " : " + want[2]);
+        ASSERT_EQ(powerOffs, left == 0 ? 1 : 0) << left;
+    }
+    EXPECT_FALSE(window.timerOn);
+    shutdown.onTick();
+    EXPECT_EQ(powerOffs, 1);
+    expectEnded();
 }
 
 TEST_F(ShutdownTest, CaptionAloneDecidesBetweenStartAndStop) {

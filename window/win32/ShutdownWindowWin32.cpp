@@ -18,7 +18,9 @@ constexpr int kComboIdBase = 201;
 constexpr int kPicture1Id = 301;
 constexpr int kListHeight = 200;  // the drop-down list below a picker
 
-COLORREF toColorref(layout::Rgb c) { return RGB(c.r, c.g, c.b); }
+COLORREF toColorref(layout::Rgb c) {
+    return RGB(c.r, c.g, c.b);
+}
 
 std::wstring widen(const std::string& s) {
     if (s.empty()) {
@@ -44,7 +46,8 @@ std::string narrow(const std::wstring& s) {
 
 std::wstring windowText(HWND hwnd) {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -152,18 +155,18 @@ void ShutdownWindowWin32::createControls() {
         combos_[i] = c;
     }
 
-    picture1_ = CreateWindowExW(0, L"STATIC", widen(layout::kPictureText).c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY,
-                                layout::kPicture1.x, layout::kPicture1.y, layout::kPicture1.width,
-                                layout::kPicture1.height, hwnd_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPicture1Id)),
-                                instance_, nullptr);
+    picture1_ = CreateWindowExW(
+        0, L"STATIC", widen(layout::kPictureText).c_str(),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY, layout::kPicture1.x,
+        layout::kPicture1.y, layout::kPicture1.width, layout::kPicture1.height, hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPicture1Id)), instance_, nullptr);
     SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip_));
 }
 
 LRESULT CALLBACK ShutdownWindowWin32::windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<ShutdownWindowWin32*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        auto* self =
+            static_cast<ShutdownWindowWin32*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
         self->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
@@ -303,15 +306,16 @@ void ShutdownWindowWin32::setPickerText(Picker picker, const std::string& text) 
 }
 
 void ShutdownWindowWin32::appendPickerItem(Picker picker, const std::string& text) {
-    SendMessageW(combo(picker), CB_ADDSTRING, 0,
-                 reinterpret_cast<LPARAM>(widen(text).c_str()));
+    SendMessageW(combo(picker), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(text).c_str()));
 }
 
 void ShutdownWindowWin32::setPickerEnabled(Picker picker, bool enabled) {
     EnableWindow(combo(picker), enabled ? TRUE : FALSE);
 }
 
-std::string ShutdownWindowWin32::caption() const { return narrow(windowText(command1_)); }
+std::string ShutdownWindowWin32::caption() const {
+    return narrow(windowText(command1_));
+}
 
 void ShutdownWindowWin32::setCaption(const std::string& caption) {
     SetWindowTextW(command1_, widen(caption).c_str());
@@ -330,7 +334,9 @@ void ShutdownWindowWin32::setTitle(const std::string& title) {
     SetWindowTextW(hwnd_, widen(title).c_str());
 }
 
-bool ShutdownWindowWin32::isMinimized() const { return IsIconic(hwnd_) != FALSE; }
+bool ShutdownWindowWin32::isMinimized() const {
+    return IsIconic(hwnd_) != FALSE;
+}
 
 void ShutdownWindowWin32::showError(const std::string& text, const std::string& title) {
     MessageBoxW(hwnd_, widen(text).c_str(), widen(title).c_str(), MB_ICONERROR | MB_OK);

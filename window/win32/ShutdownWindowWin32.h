@@ -11,7 +11,7 @@
 namespace lumora {
 
 class ShutdownWindowWin32 : public WindowOps {
-public:
+  public:
     ShutdownWindowWin32(HINSTANCE instance, PowerOffRequest powerOff);
     ~ShutdownWindowWin32() override;
     ShutdownWindowWin32(const ShutdownWindowWin32&) = delete;
@@ -33,7 +33,7 @@ public:
     bool isMinimized() const override;
     void showError(const std::string& text, const std::string& title) override;
 
-private:
+  private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void createControls();

@@ -1,0 +1,153 @@
+// Fuzzes the three picker texts: reading them, weighting them, and a start through
+// Shutdown. Input: the three texts separated by newlines.
+//
+// Whatever the texts, nothing crashes, a start either refuses and changes nothing or
+// counts exactly the weighted sum of the texts' floors (worked out here again, in
+// 128-bit arithmetic and by other means), and the shown texts read back to the count.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "../countdown/FakeWindow.h"
+#include "Shutdown.h"
+#include "arithmetic.h"
+
+namespace {
+
+using Wide = __int128;
+
+// Any value this large in magnitude is "huge": beyond every limit the program has.
+constexpr Wide kHuge = static_cast<Wide>(1) << 100;
+
+struct Reading {
+    bool number = false;
+    Wide whole = 0;  // magnitude of the part before the point, clamped to kHuge
+    Wide floor = 0;
+    // What the program promises to read: numbers whose whole part is at most 10^15.
+    bool readable() const { return number && whole <= lumora::kAngkaTerbesar; }
+};
+
+// An independent reading: blanks are trimmed with find_first_not_of, digits are
+// accumulated in 128 bits, and the floor of a negative fraction is taken by comparing
+// the fraction's text against all zeros.
+Reading oracle(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {true, 0, 0};
+    }
+    const std::size_t last = text.find_last_not_of(" \t");
+    std::string t = text.substr(first, last - first + 1);
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negative = t[0] == '-';
+        t.erase(0, 1);
+    }
+    const std::size_t point = t.find('.');
+    const std::string whole = t.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : t.substr(point + 1);
+    if (whole.empty() && fraction.empty()) {
+        return {};
+    }
+    for (const std::string* part : {&whole, &fraction}) {
+        if (part->find_first_not_of("0123456789") != std::string::npos) {
+            return {};
+        }
+    }
+    Wide value = 0;
+    for (char c : whole) {
+        value = value * 10 + (c - '0');
+        if (value > kHuge) {
+            value = kHuge;
+        }
+    }
+    const bool fractionNonZero = fraction.find_first_not_of('0') != std::string::npos;
+    return {true, value, negative ? -value - (fractionNonZero ? 1 : 0) : value};
+}
+
+bool readsBack(std::int32_t sisa) {
+    const lumora::SisaTeks t = lumora::pecahSisa(sisa);
+    const long long h = t.jam ? std::atoll(t.jam->c_str()) : 0;
+    const long long total =
+        h * 3600 + std::atoll(t.menit.c_str()) * 60 + std::atoll(t.detik.c_str());
+    const bool bandOk = t.jam ? sisa >= 60 : sisa < 60;
+    return total == sisa && bandOk && t.menit.size() >= 2 && t.detik.size() == 2;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string texts[3];
+    int n = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '\n' && n < 2) {
+            ++n;
+        } else {
+            texts[n].push_back(c);
+        }
+    }
+
+    Reading parts[3];
+    for (int i = 0; i < 3; ++i) {
+        parts[i] = oracle(texts[i]);
+        const auto got = lumora::angkaBulat(texts[i]);
+        if (got.has_value() != parts[i].readable()) {
+            std::abort();  // took what it should refuse, or refused what it should take
+        }
+        if (got && static_cast<Wide>(*got) != parts[i].floor) {
+            std::abort();  // wrong value
+        }
+    }
+
+    lumora::fakes::FakeWindow window;
+    int powerOffs = 0;
+    lumora::Shutdown shutdown(window, [&] {
+        ++powerOffs;
+        return true;
+    });
+    shutdown.onLoad();
+    window.type(texts[0], texts[1], texts[2]);
+    const auto result = shutdown.onClick();
+
+    const bool readable = parts[0].readable() && parts[1].readable() && parts[2].readable();
+    const Wide sum = parts[0].floor * 3600 + parts[1].floor * 60 + parts[2].floor;
+    const bool shouldStart = readable && sum >= 1 && sum <= INT32_MAX;
+    if ((result.kind == lumora::ClickResult::Kind::Started) != shouldStart) {
+        std::abort();
+    }
+    if (shouldStart) {
+        if (shutdown.sisa() != sum) {
+            std::abort();
+        }
+        if (window.captionText != "Stop" || !window.timerOn || !window.pickersDisabled()) {
+            std::abort();
+        }
+        if (!readsBack(shutdown.sisa())) {
+            std::abort();
+        }
+        // A tick takes exactly one second off, and only the last asks for the power-off.
+        shutdown.onTick();
+        if (shutdown.sisa() != sum - 1 || powerOffs != (sum == 1 ? 1 : 0)) {
+            std::abort();
+        }
+    } else {
+        if (!window.log.empty() || shutdown.sisa() != 0 || window.timerOn || powerOffs != 0) {
+            std::abort();  // a refused start changed something
+        }
+        // Texts that are no number are pointed out, the first of them.
+        int firstBad = -1;
+        for (int i = 2; i >= 0; --i) {
+            if (!parts[i].readable()) {
+                firstBad = i;
+            }
+        }
+        const bool pointed = result.picker.has_value();
+        if (pointed != (firstBad >= 0) ||
+            (pointed && static_cast<int>(*result.picker) != firstBad)) {
+            std::abort();
+        }
+    }
+    return 0;
+}

@@ -12,7 +12,7 @@ build_dir=${LUMORA_BUILD_DIR:-build}
 build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
                 libdbus-1-dev python3 fonts-dejavu-core)
 test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
-               xdotool x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
+               xdotool wmctrl x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils
                clang libclang-rt-14-dev)
 

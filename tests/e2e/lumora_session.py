@@ -22,12 +22,13 @@ class LumoraSession:
     """program: the command that starts Lumora. extra_env: more variables for it.
     by_pid: whether its windows carry the started process's id (Wine's carry another)."""
 
-    def __init__(self, program, extra_env=None, by_pid=True, start_timeout=15):
+    def __init__(self, program, extra_env=None, by_pid=True, start_timeout=15, logind=True):
         self.bus = PrivateSystemBus()
         self.desktop = Desktop()
         self.process = None
         try:
-            self.bus.start_logind()
+            if logind:
+                self.bus.start_logind()
             env = self.bus.env(self.desktop.env)
             env.update(extra_env or {})
             self.bus.assert_own(env)
@@ -62,6 +63,10 @@ class LumoraSession:
     def wait_power_offs(self, count, timeout):
         return self.desktop._wait(lambda: len(self.bus.power_off_calls()) >= count, timeout,
                                   "fewer than %d power-off requests arrived" % count)
+
+    def wm_close(self, wid):
+        """Asks the window manager to close a window, as its close button does."""
+        subprocess.run(["wmctrl", "-i", "-c", wid], env=self.desktop.env, check=True)
 
     def error_boxes(self):
         return self.desktop.find_windows("^Error$", pid=self.pid)

@@ -40,6 +40,44 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A push button painted in its own colour with a raised edge, the same under every
+// widget style. Cheaper than a style sheet, which would pull in the style sheet engine
+// for one colour.
+class FlatColourButton : public QPushButton {
+public:
+    FlatColourButton(QColor face, QWidget* parent) : QPushButton(parent), face_(face) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, face_);
+        const bool down = isDown();
+        const QColor light = face_.lighter(130);
+        const QColor dark = face_.darker(200);
+        // Two-pixel bevel: light above and to the left when raised, dark when pressed.
+        for (int i = 0; i < 2; ++i) {
+            const QRect e = r.adjusted(i, i, -1 - i, -1 - i);
+            p.setPen(down ? dark : (i == 0 ? QColor(Qt::white) : light));
+            p.drawLine(e.topLeft(), e.topRight());
+            p.drawLine(e.topLeft(), e.bottomLeft());
+            p.setPen(down ? light : (i == 0 ? QColor(Qt::black) : dark));
+            p.drawLine(e.bottomLeft(), e.bottomRight());
+            p.drawLine(e.topRight(), e.bottomRight());
+        }
+        p.setPen(Qt::black);
+        p.setFont(font());
+        p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            p.drawRect(r.adjusted(5, 5, -6, -6));
+        }
+    }
+
+private:
+    QColor face_;
+};
+
 }  // namespace
 
 ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
@@ -106,20 +144,11 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
         combos_[i] = combo;
     }
 
-    command1_ = new QPushButton(QString::fromLatin1(teks::kMulai), this);
+    command1_ = new FlatColourButton(toQColor(layout::kCommand1.background), this);
+    command1_->setText(QString::fromLatin1(teks::kMulai));
     command1_->setObjectName(QString::fromLatin1(layout::kCommand1.name));
     command1_->setGeometry(toQRect(layout::kCommand1.rect));
     command1_->setFont(toQFont(layout::kCommand1.font));
-    // A style sheet, because native styles would paint over a palette colour.
-    const layout::Rgb bg = layout::kCommand1.background;
-    command1_->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: rgb(%1, %2, %3); color: black;"
-                       " border: 2px outset rgb(255, 190, 190); }"
-                       "QPushButton:pressed { border-style: inset; }"
-                       "QPushButton:focus { border-color: rgb(128, 64, 64); }")
-            .arg(bg.r)
-            .arg(bg.g)
-            .arg(bg.b));
     connect(command1_, &QPushButton::clicked, this, &ShutdownWindow::click);
 
     QWidget* previous = nullptr;

@@ -81,12 +81,14 @@ class PrivateSystemBus:
             self._connection = dbus.bus.BusConnection(self.address)
         return self._connection
 
-    def start_logind(self):
-        """Starts the mock login manager; PowerOff is accepted until told otherwise."""
+    def start_logind(self, log_path=None):
+        """Starts the mock login manager; PowerOff is accepted until told otherwise.
+        With log_path, the mock writes each call there with its time to the millisecond."""
         env = self.env()
         self.assert_own(env)
         self.mock = subprocess.Popen(
-            [PYTHON, "-m", "dbusmock", "--system", "--template", "logind"],
+            [PYTHON, "-m", "dbusmock", "--system", "--template", "logind"] +
+            (["-l", log_path] if log_path else []),
             env=env,
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,

@@ -3,6 +3,7 @@
 #
 #   ./build.sh run    install what is missing, build, and start the program
 #   ./build.sh test   install what is missing, build, and run every test through ctest
+#   ./build.sh bench  install what is missing, build, and print the benchmark table
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,7 +20,8 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
 case "$what" in
     run) packages=("${build_packages[@]}") ;;
     test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    bench) packages=("${build_packages[@]}" "${test_packages[@]}" python3-xlib) ;;
+    *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -44,6 +46,7 @@ cmake --build "$build_dir"
 
 case "$what" in
     run) exec "$build_dir/window/lumora" ;;
+    bench) exec /usr/bin/python3 bench/run.py "$build_dir" "${LUMORA_BENCH_RUNS:-5}" ;;
     test)
         ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
         # Every unit and widget test again with AddressSanitizer and UndefinedBehaviorSanitizer,

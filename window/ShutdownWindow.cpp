@@ -44,10 +44,10 @@ QString q(const std::string& s) {
 // widget style. Cheaper than a style sheet, which would pull in the style sheet engine
 // for one colour.
 class FlatColourButton : public QPushButton {
-public:
+  public:
     FlatColourButton(QColor face, QWidget* parent) : QPushButton(parent), face_(face) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QRect r = rect();
@@ -74,7 +74,7 @@ protected:
         }
     }
 
-private:
+  private:
     QColor face_;
 };
 

@@ -182,13 +182,23 @@ LRESULT ShutdownWindowWin32::handle(UINT message, WPARAM w, LPARAM l) {
         case WM_CREATE:
             createControls();
             shutdown_.onLoad();
-            SetFocus(command1_);
+            lastFocus_ = command1_;
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(w) != WA_INACTIVE) {
-                shutdown_.onActivate();
+            // As a dialog does: the focus goes back to the control that had it (at first
+            // the button) instead of to the window itself.
+            if (LOWORD(w) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(hwnd_, focus)) {
+                    lastFocus_ = focus;
+                }
+                return 0;
             }
-            break;
+            shutdown_.onActivate();
+            if (!IsIconic(hwnd_)) {
+                SetFocus(lastFocus_ != nullptr ? lastFocus_ : command1_);
+            }
+            return 0;
         case WM_COMMAND:
             if (reinterpret_cast<HWND>(l) == command1_ && HIWORD(w) == BN_CLICKED) {
                 click();

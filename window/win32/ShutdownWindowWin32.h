@@ -48,6 +48,7 @@ class ShutdownWindowWin32 : public WindowOps {
     std::array<HWND, 3> combos_{};
     HWND command1_ = nullptr;
     HWND picture1_ = nullptr;
+    HWND lastFocus_ = nullptr;
     HBRUSH background_ = nullptr;
     HBRUSH buttonFace_ = nullptr;
     HFONT dialogFont_ = nullptr;

@@ -17,6 +17,16 @@ SECONDS_TEXT = (150, 98)
 SECONDS_ARROW = (176, 98)
 BUTTON = (120, 145)
 
+# Colours the window shows at points of its client area, by the layout.
+LAYOUT_COLOURS = {
+    (3, 170): (255, 255, 0),     # window background
+    (20, 40): (255, 255, 255),   # banner
+    (229, 40): (128, 128, 128),  # shadow beside the banner
+    (120, 60): (128, 128, 128),  # shadow below it
+    (60, 160): (255, 128, 128),  # button face
+    (1, 75): (255, 255, 0),      # picture strip
+}
+
 
 class LumoraSession:
     """program: the command that starts Lumora. extra_env: more variables for it.
@@ -43,6 +53,19 @@ class LumoraSession:
         except BaseException:
             self.close()
             raise
+
+    def assert_opens_as_laid_out(self, test):
+        """Title, size, place in the middle of the screen and colours at first sight."""
+        d = self.desktop
+        test.assertEqual(self.title(), "Lumora")
+        x, y, w, h = d.geometry(self.window)
+        test.assertEqual((w, h), (240, 176))
+        # The title bar shifts the client area down a little from the exact middle.
+        test.assertLess(abs(x + w / 2 - d.width / 2), 4)
+        test.assertLess(abs(y + h / 2 - d.height / 2), 30)
+        screen = d.grab()
+        for (cx, cy), colour in LAYOUT_COLOURS.items():
+            test.assertEqual(screen.pixel(x + cx, y + cy), colour, (cx, cy))
 
     def click(self, point):
         self.desktop.click(self.window, *point)

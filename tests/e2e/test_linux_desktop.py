@@ -14,23 +14,8 @@ PROGRAM = os.environ["LUMORA_PROGRAM"]
 class LinuxDesktop(unittest.TestCase):
     def test_opens_centred_with_its_title_colours_and_no_maximize(self):
         with LumoraSession(PROGRAM) as s:
+            s.assert_opens_as_laid_out(self)
             d = s.desktop
-            self.assertEqual(s.title(), "Lumora")
-            x, y, w, h = d.geometry(s.window)
-            self.assertEqual((w, h), (240, 176))
-            # The title bar shifts the client area down a little from the exact middle.
-            self.assertLess(abs(x + w / 2 - d.width / 2), 4)
-            self.assertLess(abs(y + h / 2 - d.height / 2), 30)
-            screen = d.grab()
-            expected = {
-                (3, 170): (255, 255, 0),     # window background
-                (20, 40): (255, 255, 255),   # banner
-                (229, 40): (128, 128, 128),  # shadow beside the banner
-                (120, 60): (128, 128, 128),  # shadow below it
-                (60, 160): (255, 128, 128),  # button face
-            }
-            for (cx, cy), colour in expected.items():
-                self.assertEqual(screen.pixel(x + cx, y + cy), colour, (cx, cy))
             props = subprocess.run(["xprop", "-id", s.window], env=d.env, capture_output=True,
                                    text=True).stdout
             allowed = [l for l in props.splitlines() if l.startswith("_NET_WM_ALLOWED_ACTIONS")]

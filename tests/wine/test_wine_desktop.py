@@ -42,23 +42,7 @@ class WineDesktop(unittest.TestCase):
 
     def test_opens_with_its_title_and_colours(self):
         with self.session() as s:
-            d = s.desktop
-            self.assertEqual(s.title(), "Lumora")
-            x, y, w, h = d.geometry(s.window)
-            self.assertEqual((w, h), (240, 176))
-            self.assertLess(abs(x + w / 2 - d.width / 2), 4)
-            self.assertLess(abs(y + h / 2 - d.height / 2), 30)
-            screen = d.grab()
-            expected = {
-                (3, 170): (255, 255, 0),
-                (20, 40): (255, 255, 255),
-                (229, 40): (128, 128, 128),
-                (120, 60): (128, 128, 128),
-                (60, 160): (255, 128, 128),
-                (1, 75): (255, 255, 0),
-            }
-            for (cx, cy), colour in expected.items():
-                self.assertEqual(screen.pixel(x + cx, y + cy), colour, (cx, cy))
+            s.assert_opens_as_laid_out(self)
 
     def test_minimized_title_counts_down_and_zero_ends_the_wine_session(self):
         with self.session() as s:

@@ -7,7 +7,8 @@ Markdown table.
 
 - start-up: from starting the program to its window being mapped (polled every ~1 ms)
 - peak memory: VmHWM once the window has been up for a second
-- CPU while idle and during a countdown: user + system time over 20 s, per minute
+- CPU while idle and during a countdown: the scheduler's CPU time of all the program's
+  threads over 20 s, per minute
 - wake-ups while idle: context switches of all the program's threads per second
 - end-time error of a 60 s countdown: the mock's time of the PowerOff call minus the
   click, minus 60 s; with the machine idle, and with every core busy
@@ -37,9 +38,12 @@ TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
+    """CPU time of all the program's threads, to the nanosecond (the scheduler's count)."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+            total += int(f.read().split()[0])
+    return total / 1e9
 
 
 def context_switches(pid):
@@ -157,6 +161,12 @@ def end_time_error(program):
             r.close()
 
 
+def steal_ticks():
+    """Time the machine's host took from it, in clock ticks: noise no program can help."""
+    with open("/proc/stat") as f:
+        return int(f.readline().split()[8])
+
+
 def busy_loop():
     while True:
         pass
@@ -172,6 +182,7 @@ def main():
         rows["bare"].append(measure_program([bare], countdown=False))
         rows["label"].append(measure_program([bare, "--label"], countdown=False))
         rows["lumora"].append(measure_program([lumora], countdown=True))
+    steal_before = steal_ticks()
     idle_errors = [end_time_error(lumora) for _ in range(runs)]
     burners = [multiprocessing.Process(target=busy_loop, daemon=True)
                for _ in range(os.cpu_count())]
@@ -208,6 +219,8 @@ def main():
     print("\nend-time errors (ms), idle: %s; busy: %s" % (
         ", ".join("%+.1f" % (e * 1000) for e in idle_errors),
         ", ".join("%+.1f" % (e * 1000) for e in busy_errors)))
+    print("time the host took from this machine during the countdowns, all cores: %.2f s"
+          % ((steal_ticks() - steal_before) / TICKS_PER_SECOND))
 
 
 if __name__ == "__main__":

@@ -101,13 +101,13 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     setWindowIcon(icon);
 
     // Created in the order they are drawn in; the shapes are painted under all of them.
-    for (const layout::Label& spec : layout::kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(spec.text), this);
-        label->setObjectName(QString::fromLatin1(spec.name));
-        label->setFont(toQFont(spec.font));
+    for (const layout::Label& entry : layout::kLabels) {
+        auto* label = new QLabel(QString::fromUtf8(entry.text), this);
+        label->setObjectName(QString::fromLatin1(entry.name));
+        label->setFont(toQFont(entry.font));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setGeometry(toQRect(spec.rect));
-        if (spec.sizesToText) {
+        label->setGeometry(toQRect(entry.rect));
+        if (entry.sizesToText) {
             label->adjustSize();
         }
     }
@@ -121,15 +121,15 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     picture->setAccessibleName(QString::fromLatin1(layout::kPictureText));
 
     for (int i = 0; i < 3; ++i) {
-        const layout::Picker& spec = layout::kPickers[i];
+        const layout::Picker& entry = layout::kPickers[i];
         auto* combo = new QComboBox(this);
-        combo->setObjectName(QString::fromLatin1(spec.name));
+        combo->setObjectName(QString::fromLatin1(entry.name));
         combo->setEditable(true);
         // Typing a time and pressing Enter must not add it to the list.
         combo->setInsertPolicy(QComboBox::NoInsert);
         // Inline completion would turn a typed "1" into the list's "10" when the focus moves on.
         combo->setCompleter(nullptr);
-        combo->setGeometry(toQRect(spec.rect));
+        combo->setGeometry(toQRect(entry.rect));
         combo->setEditText(QString::fromLatin1(teks::kNol));
         // The countdown is read off the disabled pickers, so their text stays dark.
         QPalette comboPalette = combo->palette();
@@ -138,7 +138,7 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
         combo->setPalette(comboPalette);
         // The buddy gives the label's keyboard link; an editable combo box would otherwise
         // be announced by its text ("00"), so the name is set from the label as well.
-        auto* label = findChild<QLabel*>(QString::fromLatin1(spec.label));
+        auto* label = findChild<QLabel*>(QString::fromLatin1(entry.label));
         label->setBuddy(combo);
         combo->setAccessibleName(label->text());
         combos_[i] = combo;

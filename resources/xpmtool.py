@@ -1,9 +1,8 @@
 #!/usr/bin/python3
 """Turns the program's XPM pictures into the forms each platform installs:
-PNG for the Linux desktop, ICO (16 colours with a mask) and 4-bit BMP for Windows.
+PNG for the Linux desktop, icon images (16 colours with a mask) and a 4-bit BMP for Windows.
 
     xpmtool.py png  IN.xpm OUT.png [SCALE]
-    xpmtool.py ico  OUT.ico IN.xpm [IN.xpm ...]
     xpmtool.py bmp  IN.xpm OUT.bmp
     xpmtool.py winicons OUTDIR GROUP ID:IN.xpm [ID:IN.xpm ...]
         one icon_ID.bin image per picture and group_GROUP.bin naming them, for a
@@ -39,14 +38,16 @@ def read_xpm(path):
 
 
 def png_bytes(width, height, rows, scale=1):
+    """rows of (r, g, b, a) or of (r, g, b) pixels, each pixel made scale x scale."""
     raw = b""
     for row in rows:
-        line = b"".join(bytes(px) * 1 for px in row for _ in range(scale))
+        line = b"".join(bytes(px) for px in row for _ in range(scale))
         raw += (b"\0" + line) * scale
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
                 struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    header = struct.pack(">IIBBBBB", width * scale, height * scale, 8, 6, 0, 0, 0)
+    colour_type = 6 if len(rows[0][0]) == 4 else 2  # RGBA or RGB
+    header = struct.pack(">IIBBBBB", width * scale, height * scale, 8, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
@@ -82,19 +83,6 @@ def dib_4bit(width, height, rows, with_mask):
     return header + colors + pixels + (mask if with_mask else b"")
 
 
-def ico_bytes(images):
-    entries = b""
-    blobs = b""
-    offset = 6 + 16 * len(images)
-    for width, height, rows in images:
-        dib = dib_4bit(width, height, rows, with_mask=True)
-        entries += struct.pack("<BBBBHHII", width % 256, height % 256, 16, 0, 1, 4, len(dib),
-                               offset)
-        blobs += dib
-        offset += len(dib)
-    return struct.pack("<HHH", 0, 1, len(images)) + entries + blobs
-
-
 def win_icons(out_dir, group, pictures):
     entries = b""
     for ident, path in pictures:
@@ -119,9 +107,6 @@ def main(argv):
         w, h, rows, _ = read_xpm(argv[2])
         data = png_bytes(w, h, rows, int(argv[4]) if len(argv) > 4 else 1)
         out = argv[3]
-    elif kind == "ico":
-        data = ico_bytes([read_xpm(p)[:3] for p in argv[3:]])
-        out = argv[2]
     elif kind == "bmp":
         data = bmp_bytes(*read_xpm(argv[2])[:3])
         out = argv[3]

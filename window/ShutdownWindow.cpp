@@ -222,6 +222,10 @@ void ShutdownWindow::setPickerText(Picker picker, const std::string& text) {
 
 void ShutdownWindow::appendPickerItem(Picker picker, const std::string& text) {
     QComboBox* c = combo(picker);
+    if (c->count() > 0) {
+        c->addItem(q(text));
+        return;
+    }
     // The first item would otherwise become the current one and replace the shown text.
     const QString shown = c->currentText();
     c->addItem(q(text));

@@ -48,7 +48,7 @@ class LumoraSession:
             self.window = self.desktop.wait_window("^Lumora$", timeout=start_timeout,
                                                    pid=self.pid)
             # The first activation fills the lists; wait until the window has the focus.
-            self.desktop._wait(lambda: self.desktop.xdotool("getactivewindow") == self.window,
+            self.desktop.wait_until(lambda: self.desktop.xdotool("getactivewindow") == self.window,
                                10, "the window never became active")
         except BaseException:
             self.close()
@@ -80,11 +80,11 @@ class LumoraSession:
         return self.desktop.title(self.window)
 
     def wait_title(self, predicate, timeout):
-        return self.desktop._wait(lambda: predicate(self.title()) and self.title(), timeout,
+        return self.desktop.wait_until(lambda: predicate(self.title()) and self.title(), timeout,
                                   "title never matched; last %r" % self.title())
 
     def wait_power_offs(self, count, timeout):
-        return self.desktop._wait(lambda: len(self.bus.power_off_calls()) >= count, timeout,
+        return self.desktop.wait_until(lambda: len(self.bus.power_off_calls()) >= count, timeout,
                                   "fewer than %d power-off requests arrived" % count)
 
     def wm_close(self, wid):

@@ -32,7 +32,7 @@ def close_box(s, box, how):
         s.wm_close(box)
     else:
         d.key(how)
-    d._wait(lambda: not s.error_boxes(), 5, "the message did not close with " + how)
+    d.wait_until(lambda: not s.error_boxes(), 5, "the message did not close with " + how)
 
 
 class Faults(unittest.TestCase):

@@ -61,7 +61,7 @@ class LinuxDesktop(unittest.TestCase):
             self.assertEqual(len(s.bus.power_off_calls()), 1)
             d.xdotool("windowactivate", "--sync", box)
             d.key("Return")
-            d._wait(lambda: not s.error_boxes(), 5, "the message did not close")
+            d.wait_until(lambda: not s.error_boxes(), 5, "the message did not close")
             # "Stop" brings back Idle: the pickers take typing again and a start counts anew.
             s.click(BUTTON)
             s.type_into(SECONDS_TEXT, "1")

@@ -6,8 +6,11 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import sys
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "resources"))
+import xpmtool  # noqa: E402  (its PNG writer)
 
 
 class Desktop:
@@ -31,7 +34,7 @@ class Desktop:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._wait(self._wm_ready, 15, "openbox did not start")
+        self.wait_until(self._wm_ready, 15, "openbox did not start")
 
     def _wm_ready(self):
         out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
@@ -39,7 +42,8 @@ class Desktop:
         return "window id" in out.stdout
 
     @staticmethod
-    def _wait(predicate, timeout, message):
+    def wait_until(predicate, timeout, message):
+        """Polls predicate until it gives a true value, which it returns."""
         deadline = time.monotonic() + timeout
         while True:
             value = predicate()
@@ -61,7 +65,7 @@ class Desktop:
         return [w for w in self.xdotool(*args).split() if w]
 
     def wait_window(self, name, timeout=15, pid=None):
-        return self._wait(lambda: (self.find_windows(name, pid) or [None])[0], timeout,
+        return self.wait_until(lambda: (self.find_windows(name, pid) or [None])[0], timeout,
                           "no window named %r appeared" % name)
 
     def title(self, wid):
@@ -145,13 +149,6 @@ class Screen:
 
     def save_png(self, path, box=None):
         x0, y0, w, h = box or (0, 0, self.width, self.height)
-        raw = b"".join(b"\0" + bytes(c for px in self.pixels[y][x0:x0 + w] for c in px)
-                       for y in range(y0, y0 + h))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body +
-                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        rows = [self.pixels[y][x0:x0 + w] for y in range(y0, y0 + h)]
         with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n" +
-                    chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-                    chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+            f.write(xpmtool.png_bytes(w, h, rows))

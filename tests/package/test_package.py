@@ -67,8 +67,9 @@ class DebianPackage(unittest.TestCase):
     def test_lintian_finds_nothing(self):
         # Every level Debian 12's lintian shows, down to info and pedantic; only the
         # experimental tags, which change from one lintian to the next, are left out.
-        out = subprocess.run(["lintian", "--display-info", "--pedantic", "--fail-on",
-                              "error,warning,info,pedantic", self.deb],
+        # Overridden tags count too: a cause is mended, not hidden.
+        out = subprocess.run(["lintian", "--display-info", "--pedantic", "--show-overrides",
+                              "--fail-on", "error,warning,info,pedantic,override", self.deb],
                              capture_output=True, text=True)
         tags = [line for line in out.stdout.splitlines() if re.match(r"[EWIPO]: ", line)]
         self.assertEqual((out.returncode, tags), (0, []), out.stdout + out.stderr)

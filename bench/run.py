@@ -31,6 +31,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The test support package and the picture tool, as ctest finds them through PYTHONPATH.
 for folder in ("tests", "resources"):
     site.addsitedir(os.path.join(ROOT, folder))
+# The places of the controls, as the build wrote them from layout.h.
+if len(sys.argv) > 1:
+    os.environ.setdefault("LUMORA_LAYOUT_JSON", os.path.join(sys.argv[1], "tests", "layout.json"))
 
 from lumora_testing import BUTTON, MINUTES_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402

@@ -15,6 +15,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The test support package and the picture tool, as ctest finds them through PYTHONPATH.
 for folder in ("tests", "resources"):
     site.addsitedir(os.path.join(ROOT, folder))
+# The places of the controls, as the build that made the program wrote them from layout.h.
+if len(sys.argv) > 1:
+    os.environ.setdefault("LUMORA_LAYOUT_JSON", os.path.join(
+        os.path.dirname(os.path.dirname(os.path.abspath(sys.argv[1]))), "tests", "layout.json"))
 
 from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, run_tool  # noqa: E402
 

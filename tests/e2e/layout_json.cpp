@@ -1,5 +1,6 @@
-// Writes the main window's layout as JSON on standard output, so that the Python tests
-// read the places, sizes and colours from the one description the windows are built from.
+// Writes the main window's layout as JSON, to the file named by its argument (standard
+// output without one), so that the Python tests read the places, sizes and colours from
+// the one description the windows are built from.
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -20,7 +21,11 @@ void rgb(const char* key, Rgb c) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    if (argc > 1 && std::freopen(argv[1], "w", stdout) == nullptr) {
+        std::perror(argv[1]);
+        return 1;
+    }
     std::printf("{\"client\": [%d, %d], ", kClientWidth, kClientHeight);
     rgb("background", kBackground);
     std::printf(", \"shapes\": {");
@@ -30,6 +35,8 @@ int main() {
         rect("rect", shape.rect);
         std::printf(", ");
         rgb("fill", shape.fill);
+        std::printf(", ");
+        rgb("border", shape.border);
         std::printf("}");
         separator = ", ";
     }
@@ -56,5 +63,5 @@ int main() {
     std::printf("}, ");
     rect("Picture1", kPicture1);
     std::printf("}\n");
-    return 0;
+    return std::fclose(stdout) == 0 ? 0 : 1;
 }

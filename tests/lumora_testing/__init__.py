@@ -2,15 +2,21 @@
 system bus with a mock login manager, a throwaway X desktop, and one session that owns
 every process it starts.
 
-Found through PYTHONPATH (tests/ and resources/), which ctest sets for every test.
+Found through PYTHONPATH (tests/ and resources/), which ctest sets for every test, with
+LUMORA_LAYOUT_JSON naming the layout that the build wrote from layout.h.
 """
 
 from .desktop import Desktop, Screen
 from .privatebus import PrivateSystemBus
 from .processes import ToolError, hold, run_tool, stop, wait_for, wait_until
-from .session import (BUTTON, BUTTON_CAPTION_BOX, HOURS_TEXT, LAYOUT_COLOURS, MINUTES_TEXT,
-                      SECONDS_ARROW, SECONDS_TEXT, LumoraSession)
+from .session import LumoraSession
+from . import layout
 
-__all__ = ["BUTTON", "BUTTON_CAPTION_BOX", "HOURS_TEXT", "LAYOUT_COLOURS", "MINUTES_TEXT",
-           "SECONDS_ARROW", "SECONDS_TEXT", "Desktop", "LumoraSession", "PrivateSystemBus",
-           "Screen", "ToolError", "hold", "run_tool", "stop", "wait_for", "wait_until"]
+__all__ = ["Desktop", "LumoraSession", "PrivateSystemBus", "Screen", "ToolError", "hold",
+           "layout", "run_tool", "stop", "wait_for", "wait_until"]
+
+
+def __getattr__(name):
+    # The points of the layout (BUTTON, SECONDS_TEXT, ...), read from the layout file on
+    # first use.
+    return getattr(layout, name)

@@ -1,31 +1,13 @@
 """One run of the real program on a throwaway desktop with a mock login manager on a
-private system bus, and the places of its controls for driving it by X input."""
+private system bus, driven by X input at the places of its controls (see layout)."""
 
 import contextlib
 import subprocess
 
+from . import layout
 from .desktop import Desktop
 from .privatebus import PrivateSystemBus
 from .processes import run_tool, start, wait_for, wait_until
-
-# Points inside the controls, in the window's client area.
-HOURS_TEXT = (70, 98)
-MINUTES_TEXT = (110, 98)
-SECONDS_TEXT = (150, 98)
-SECONDS_ARROW = (176, 98)
-BUTTON = (120, 145)
-# Where the button's caption is drawn.
-BUTTON_CAPTION_BOX = (70, 132, 100, 26)
-
-# Colours the window shows at points of its client area, by the layout.
-LAYOUT_COLOURS = {
-    (3, 170): (255, 255, 0),     # window background
-    (20, 40): (255, 255, 255),   # banner
-    (229, 40): (128, 128, 128),  # shadow beside the banner
-    (120, 60): (128, 128, 128),  # shadow below it
-    (60, 160): (255, 128, 128),  # button face
-    (1, 75): (255, 255, 0),      # picture strip
-}
 
 
 class LumoraSession:
@@ -92,12 +74,12 @@ class LumoraSession:
         d = self.desktop
         test.assertEqual(self.title(), "Lumora")
         x, y, w, h = d.geometry(self.window)
-        test.assertEqual((w, h), (240, 176))
+        test.assertEqual((w, h), layout.CLIENT_SIZE)
         # The title bar shifts the client area down a little from the exact middle.
         test.assertLess(abs(x + w / 2 - d.width / 2), 4)
         test.assertLess(abs(y + h / 2 - d.height / 2), 30)
         screen = d.grab()
-        for (cx, cy), colour in LAYOUT_COLOURS.items():
+        for (cx, cy), colour in layout.LAYOUT_COLOURS.items():
             test.assertEqual(screen.pixel(x + cx, y + cy), colour, (cx, cy))
 
     def click(self, point):
@@ -166,3 +148,8 @@ class LumoraSession:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def __getattr__(name):
+    # The points of the layout, under the names the tests have always imported them by.
+    return getattr(layout, name)

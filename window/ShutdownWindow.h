@@ -40,7 +40,7 @@ class ShutdownWindow : public QWidget, public WindowOps {
     void paintEvent(QPaintEvent* e) override;
 
   private:
-    QComboBox* combo(Picker picker) const { return combos_[static_cast<int>(picker)]; }
+    QComboBox* combo(Picker picker) const { return combos_[static_cast<std::size_t>(picker)]; }
 
     Shutdown shutdown_;
     std::array<QComboBox*, 3> combos_{};

@@ -27,8 +27,8 @@ class FakeWindow : public WindowOps {
     int errorsShown = 0;
     std::vector<std::string> log;  // one line per operation that changes something
 
-    PickerState& picker(Picker p) { return pickers[static_cast<int>(p)]; }
-    const PickerState& picker(Picker p) const { return pickers[static_cast<int>(p)]; }
+    PickerState& picker(Picker p) { return pickers[static_cast<std::size_t>(p)]; }
+    const PickerState& picker(Picker p) const { return pickers[static_cast<std::size_t>(p)]; }
 
     void type(const std::string& jam, const std::string& menit, const std::string& detik) {
         picker(Picker::Combo1).text = jam;

@@ -17,7 +17,8 @@
 
 namespace {
 
-using Wide = __int128;
+// A compiler extension of gcc and clang, named as one so that -Wpedantic accepts it.
+__extension__ typedef __int128 Wide;
 
 // Any value this large in magnitude is "huge": beyond every limit the program has.
 constexpr Wide kHuge = static_cast<Wide>(1) << 100;

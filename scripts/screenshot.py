@@ -9,7 +9,6 @@ with its window frame.
 import os
 import site
 import sys
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The test support package and the picture tool, as ctest finds them through PYTHONPATH.
@@ -20,15 +19,18 @@ if len(sys.argv) > 1:
     os.environ.setdefault("LUMORA_LAYOUT_JSON", os.path.join(
         os.path.dirname(os.path.dirname(os.path.abspath(sys.argv[1]))), "tests", "layout.json"))
 
-from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, run_tool  # noqa: E402
+from lumora_testing import (BUTTON, BUTTON_CAPTION_BOX, MINUTES_TEXT, SECONDS_BOX,  # noqa: E402
+                            LumoraSession, run_tool)
 
 
 def main(program, out):
     with LumoraSession(program) as s:
         s.type_into(MINUTES_TEXT, "30")
-        s.click(BUTTON)
-        time.sleep(2.3)
+        # Running once the caption turns; then two ticks, to 00:29:58.
+        s.click_and_wait_change(BUTTON, BUTTON_CAPTION_BOX)
         s.desktop.xdotool("mousemove", 0, 0)
+        for _ in range(2):
+            s.wait_picture_changes(SECONDS_BOX, 3)
         x, y, w, h = s.desktop.geometry(s.window)
         props = run_tool(["xprop", "-id", s.window, "_NET_FRAME_EXTENTS"], env=s.desktop.env)
         left, right, top, bottom = (int(v) for v in props.split("=")[1].split(","))

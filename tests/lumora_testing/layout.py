@@ -91,6 +91,9 @@ def points():
         "MINUTES_TEXT": _text_point(pickers["Combo2"]["rect"]),
         "SECONDS_TEXT": _text_point(pickers["Combo3"]["rect"]),
         "SECONDS_ARROW": _arrow_point(pickers["Combo3"]["rect"]),
+        "HOURS_BOX": tuple(pickers["Combo1"]["rect"]),
+        "MINUTES_BOX": tuple(pickers["Combo2"]["rect"]),
+        "SECONDS_BOX": tuple(pickers["Combo3"]["rect"]),
         "BUTTON": (bx + bw // 2, by + bh // 2),
         # Where the caption is drawn: the button's middle half.
         "BUTTON_CAPTION_BOX": (bx + bw // 4, by + bh // 4, bw // 2, bh // 2),
@@ -98,8 +101,9 @@ def points():
     }
 
 
-NAMES = ("CLIENT_SIZE", "HOURS_TEXT", "MINUTES_TEXT", "SECONDS_TEXT", "SECONDS_ARROW", "BUTTON",
-         "BUTTON_CAPTION_BOX", "LAYOUT_COLOURS")
+NAMES = ("CLIENT_SIZE", "HOURS_TEXT", "MINUTES_TEXT", "SECONDS_TEXT", "SECONDS_ARROW",
+         "HOURS_BOX", "MINUTES_BOX", "SECONDS_BOX", "BUTTON", "BUTTON_CAPTION_BOX",
+         "LAYOUT_COLOURS")
 
 
 def __getattr__(name):

@@ -13,10 +13,11 @@ Markdown table.
 - end-time error of a 60 s countdown: the mock's time of the PowerOff call minus the
   click, minus 60 s; with the machine idle, and with every core busy
 Figures are medians over RUNS rounds (5 unless told; 9 or more for the README), the
-programs taking turns within each round. A second baseline, the bare window with one
-text label, shows what loading fonts costs; a third, where it is built, the floor
-window showing Lumora's texts in its three faces, shows the least any window with
-those texts costs. Needs python3-xlib (`./build.sh bench` installs it and runs this).
+programs taking turns within each round, each round starting with the next program. A
+second baseline, the bare window with one text label, shows what loading fonts costs; a
+third, where it is built, the floor window showing Lumora's texts in its three faces,
+shows the least any window with those texts costs. Needs python3-xlib (`./build.sh bench`
+installs it and runs this).
 """
 
 import multiprocessing
@@ -190,12 +191,13 @@ def main():
                  ("label", "bare window with one label", [bare, "--label"])]
     if os.path.exists(floor):
         baselines.append(("floor", "floor window (Lumora's texts and faces)", [floor]))
-    rows = {name: [] for name, _, _ in baselines}
-    rows["lumora"] = []
-    for _ in range(runs):
-        for name, _, argv in baselines:
-            rows[name].append(measure_program(argv, countdown=False))
-        rows["lumora"].append(measure_program([lumora], countdown=True))
+    programs = [(name, argv) for name, _, argv in baselines] + [("lumora", [lumora])]
+    rows = {name: [] for name, _ in programs}
+    for round_number in range(runs):
+        # Each round starts with the next program, so that none always comes first.
+        start = round_number % len(programs)
+        for name, argv in programs[start:] + programs[:start]:
+            rows[name].append(measure_program(argv, countdown=name == "lumora"))
     steal_before = steal_ticks()
     idle_errors = [end_time_error(lumora) for _ in range(runs)]
     burners = [multiprocessing.Process(target=busy_loop, daemon=True)

@@ -10,14 +10,10 @@ import gzip
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import unittest
 
-SUPPORT = os.path.join(os.path.dirname(__file__), "..", "support")
-sys.path.insert(0, SUPPORT)
-from desktop import Desktop  # noqa: E402
-from privatebus import PrivateSystemBus  # noqa: E402
+from lumora_testing import Desktop, PrivateSystemBus
 
 BUILD = os.environ["LUMORA_BUILD"]
 APP_ID = os.environ["LUMORA_APP_ID"]

@@ -214,6 +214,9 @@ Answer ask(DBusConnection* bus, const SessionCall& way) {
         }
     }
 
+    if (!dbus_pending_call_get_completed(pending.get())) {
+        return Answer::Accepted;  // out, and no refusal in time
+    }
     Message reply(dbus_pending_call_steal_reply(pending.get()));
     if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_ERROR) {
         return Answer::Accepted;

@@ -1,5 +1,6 @@
 """One run of the real program on a throwaway desktop with a mock login manager on a
-private system bus, and the places of its controls for driving it by X input."""
+private system bus (and, when asked, a private session bus for mock session managers),
+and the places of its controls for driving it by X input."""
 
 import os
 import subprocess
@@ -9,6 +10,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from desktop import Desktop  # noqa: E402
 from privatebus import PrivateSystemBus  # noqa: E402
+from sessionbus import assert_buses_own  # noqa: E402
 
 # Points inside the controls, in the window's client area.
 HOURS_TEXT = (70, 98)
@@ -30,9 +32,13 @@ LAYOUT_COLOURS = {
 
 class LumoraSession:
     """program: the command that starts Lumora. extra_env: more variables for it.
-    by_pid: whether its windows carry the started process's id (Wine's carry another)."""
+    by_pid: whether its windows carry the started process's id (Wine's carry another).
+    session_bus: a PrivateSessionBus for the program, closed with the rest; without one the
+    program has no session bus."""
 
-    def __init__(self, program, extra_env=None, by_pid=True, start_timeout=15, logind=True):
+    def __init__(self, program, extra_env=None, by_pid=True, start_timeout=15, logind=True,
+                 session_bus=None):
+        self.session_bus = session_bus
         self.bus = PrivateSystemBus()
         self.desktop = Desktop()
         self.process = None
@@ -40,8 +46,10 @@ class LumoraSession:
             if logind:
                 self.bus.start_logind()
             env = self.bus.env(self.desktop.env)
+            if session_bus is not None:
+                env = session_bus.env(env)
             env.update(extra_env or {})
-            self.bus.assert_own(env)
+            assert_buses_own(env, self.bus, session_bus)
             argv = program if isinstance(program, list) else [program]
             self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
             self.pid = self.process.pid if by_pid else None
@@ -100,6 +108,8 @@ class LumoraSession:
             self.process.wait()
         self.desktop.close()
         self.bus.close()
+        if self.session_bus is not None:
+            self.session_bus.close()
 
     def __enter__(self):
         return self

@@ -151,14 +151,19 @@ class MockSessionManager:
         return dbus.Interface(self.bus.connection.get_object(self.manager.name, self.manager.path),
                               "org.freedesktop.DBus.Mock")
 
-    def calls(self):
-        """Each call the mock has taken, as "Method arg..." in the order they came."""
+    def _log_lines(self):
         if not os.path.exists(self.log):
             return []
         with open(self.log) as f:
-            lines = [line.rstrip("\n").split(" ", 1)[1] for line in f if " " in line]
-        # The mock also writes what a method raised; those are answers, not calls.
-        return [line for line in lines if " raised: " not in line]
+            return [line.rstrip("\n").split(" ", 1)[1] for line in f if " " in line]
+
+    def calls(self):
+        """Each call the mock has taken, as "Method arg..." in the order they came."""
+        return [line for line in self._log_lines() if " raised: " not in line]
+
+    def errors_answered(self):
+        """The calls the mock has answered with an error so far."""
+        return [line.split(" ", 1)[0] for line in self._log_lines() if " raised: " in line]
 
 
 def assert_buses_own(env, system_bus, session_bus=None):

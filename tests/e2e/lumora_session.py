@@ -50,17 +50,21 @@ class LumoraSession:
                 env = session_bus.env(env)
             env.update(extra_env or {})
             assert_buses_own(env, self.bus, session_bus)
-            argv = program if isinstance(program, list) else [program]
-            self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
-            self.pid = self.process.pid if by_pid else None
-            self.window = self.desktop.wait_window("^Lumora$", timeout=start_timeout,
-                                                   pid=self.pid)
-            # The first activation fills the lists; wait until the window has the focus.
-            self.desktop.wait_until(lambda: self.desktop.xdotool("getactivewindow") == self.window,
-                               10, "the window never became active")
+            self.start_program(program, env, by_pid, start_timeout)
         except BaseException:
             self.close()
             raise
+
+    def start_program(self, program, env, by_pid=True, start_timeout=15):
+        """Starts Lumora with env, whose buses the caller has checked, and waits for its
+        window to become active."""
+        argv = program if isinstance(program, list) else [program]
+        self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
+        self.pid = self.process.pid if by_pid else None
+        self.window = self.desktop.wait_window("^Lumora$", timeout=start_timeout, pid=self.pid)
+        # The first activation fills the lists; wait until the window has the focus.
+        self.desktop.wait_until(lambda: self.desktop.xdotool("getactivewindow") == self.window,
+                                10, "the window never became active")
 
     def assert_opens_as_laid_out(self, test):
         """Title, size, place in the middle of the screen and colours at first sight."""

@@ -31,6 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from desktop import Desktop  # noqa: E402
 from lumora_session import BUTTON, MINUTES_TEXT, SECONDS_TEXT  # noqa: E402
 from privatebus import PrivateSystemBus  # noqa: E402
+from sessionbus import assert_buses_own  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -72,7 +73,7 @@ class Run:
         self.desktop = Desktop()
         self.bus.start_logind(log_path)
         env = self.bus.env(self.desktop.env)
-        self.bus.assert_own(env)
+        assert_buses_own(env, self.bus)
         self.x = xdisplay.Display(self.desktop.display)
         root = self.x.screen().root
         clients = self.x.intern_atom("_NET_CLIENT_LIST")

@@ -11,6 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from privatebus import PrivateSystemBus  # noqa: E402
+from sessionbus import assert_buses_own  # noqa: E402
 
 BUILD = os.environ["LUMORA_BUILD"]
 APP_ID = os.environ["LUMORA_APP_ID"]
@@ -64,7 +65,7 @@ class DebianPackage(unittest.TestCase):
             subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
             env = bus.env()
             env["QT_QPA_PLATFORM"] = "offscreen"
-            bus.assert_own(env)
+            assert_buses_own(env, bus)
             program = subprocess.Popen([os.path.join(root, "usr", "bin", "lumora")], env=env,
                                        stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
             time.sleep(2)

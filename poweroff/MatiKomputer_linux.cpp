@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "MatiKomputer.h"
@@ -36,7 +37,7 @@ using Message = std::unique_ptr<DBusMessage, MessageUnref>;
 
 struct PendingUnref {
     void operator()(DBusPendingCall* pending) const {
-        // A reply that comes after this is dropped by our own library, unread.
+        // Cancelled, a reply still to come is not kept for anybody.
         if (!dbus_pending_call_get_completed(pending)) {
             dbus_pending_call_cancel(pending);
         }
@@ -122,8 +123,33 @@ std::string sessionBusAddress() {
     return result;
 }
 
-// One call to the bus daemon itself, with an optional string argument; null when it failed
-// or took longer than the session manager would have.
+using Clock = std::chrono::steady_clock;
+
+// Sends call and waits for its answer until kSessionAnswerMs from now, reading and writing
+// the connection meanwhile; the pending call, completed when the answer came in time.
+// Everything on the session bus is waited for this way, never with the library's blocking
+// calls: those first flush the connection without any limit, and a session bus that lets
+// the connection in but never finishes the handshake would hold the window for good.
+Pending callWithin(DBusConnection* bus, DBusMessage* call) {
+    DBusPendingCall* sent = nullptr;
+    if (!dbus_connection_send_with_reply(bus, call, &sent, DBUS_TIMEOUT_INFINITE) ||
+        sent == nullptr) {
+        return nullptr;
+    }
+    Pending pending(sent);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kSessionAnswerMs);
+    while (!dbus_pending_call_get_completed(pending.get())) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !dbus_connection_read_write_dispatch(bus, static_cast<int>(left))) {
+            break;
+        }
+    }
+    return pending;
+}
+
+// The answer to a call the bus daemon itself answers, with an optional string argument;
+// null when none came in time, or it was an error.
 Message askBusDaemon(DBusConnection* bus, const char* method, const char* argument) {
     Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
                                               DBUS_INTERFACE_DBUS, method));
@@ -131,18 +157,19 @@ Message askBusDaemon(DBusConnection* bus, const char* method, const char* argume
                                                                    &argument, DBUS_TYPE_INVALID))) {
         return nullptr;
     }
-    DBusError error;
-    dbus_error_init(&error);
-    Message reply(
-        dbus_connection_send_with_reply_and_block(bus, call.get(), kSessionAnswerMs, &error));
-    dbus_error_free(&error);
+    Pending pending = callWithin(bus, call.get());
+    if (!pending || !dbus_pending_call_get_completed(pending.get())) {
+        return nullptr;
+    }
+    Message reply(dbus_pending_call_steal_reply(pending.get()));
+    if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+        return nullptr;
+    }
     return reply;
 }
 
 // A private connection of its own, made at the request like the login manager's: it is
-// closed again before the request returns, so nothing of it outlives the request. The
-// library's own registration would wait up to 25 s on a stuck bus; this one waits no
-// longer than a session manager may.
+// closed again before the request returns, so nothing of it outlives the request.
 Connection connectSessionBus() {
     const std::string address = sessionBusAddress();
     if (address.empty()) {
@@ -156,30 +183,31 @@ Connection connectSessionBus() {
         return nullptr;
     }
     dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
+    // Registered by hand: the library's own registration waits without a limit.
     if (!askBusDaemon(bus.get(), "Hello", nullptr)) {
         return nullptr;
     }
     return bus;
 }
 
-bool hasOwner(DBusConnection* bus, const char* name) {
+// Whether name has an owner on the bus; nothing when the bus did not say in time.
+std::optional<bool> hasOwner(DBusConnection* bus, const char* name) {
     Message reply = askBusDaemon(bus, "NameHasOwner", name);
     dbus_bool_t owned = FALSE;
-    if (reply) {
-        DBusError error;
-        dbus_error_init(&error);
-        if (!dbus_message_get_args(reply.get(), &error, DBUS_TYPE_BOOLEAN, &owned,
-                                   DBUS_TYPE_INVALID)) {
-            owned = FALSE;
-        }
-        dbus_error_free(&error);
+    DBusError error;
+    dbus_error_init(&error);
+    const bool read = reply && dbus_message_get_args(reply.get(), &error, DBUS_TYPE_BOOLEAN, &owned,
+                                                     DBUS_TYPE_INVALID);
+    dbus_error_free(&error);
+    if (!read) {
+        return std::nullopt;
     }
     return owned != FALSE;
 }
 
-// Sends the call and listens for a refusal for kSessionAnswerMs. The reply is waited for
-// by hand, not with a blocking call and its timeout, so that silence stays apart from an
-// answer: silence means the session manager is busy asking (GNOME's dialog).
+// Sends the power-off call and listens for a refusal for kSessionAnswerMs. Silence then
+// means the session manager is busy asking (GNOME's dialog), and the call counts as
+// accepted once it has gone out.
 Answer ask(DBusConnection* bus, const SessionCall& way) {
     Message call(dbus_message_new_method_call(way.name, way.path, way.interface, way.method));
     // Out of memory: no power-off at all rather than one that forces the programs closed.
@@ -193,29 +221,13 @@ Answer ask(DBusConnection* bus, const SessionCall& way) {
         !dbus_message_append_args(call.get(), DBUS_TYPE_BOOLEAN, &allowSave, DBUS_TYPE_INVALID)) {
         return Answer::Refused;
     }
-    DBusPendingCall* sent = nullptr;
-    if (!dbus_connection_send_with_reply(bus, call.get(), &sent, DBUS_TIMEOUT_INFINITE)) {
-        return Answer::Refused;
+    Pending pending = callWithin(bus, call.get());
+    if (!pending) {
+        return dbus_connection_get_is_connected(bus) ? Answer::Refused : Answer::NotThere;
     }
-    if (sent == nullptr) {
-        return Answer::NotThere;  // the session bus has gone
-    }
-    Pending pending(sent);
-    dbus_connection_flush(bus);
-
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kSessionAnswerMs);
-    while (!dbus_pending_call_get_completed(pending.get())) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0 || !dbus_connection_read_write_dispatch(bus, static_cast<int>(left))) {
-            break;
-        }
-    }
-
     if (!dbus_pending_call_get_completed(pending.get())) {
-        return Answer::Accepted;  // out, and no refusal in time
+        // Still unsent after a second, on a bus that answered a moment ago: stuck.
+        return dbus_connection_has_messages_to_send(bus) ? Answer::Refused : Answer::Accepted;
     }
     Message reply(dbus_pending_call_steal_reply(pending.get()));
     if (!reply || dbus_message_get_type(reply.get()) != DBUS_MESSAGE_TYPE_ERROR) {
@@ -236,11 +248,21 @@ Answer askSessionManager() {
         return Answer::NotThere;
     }
     for (const SessionCall& way : kSessionCalls) {
-        if (!hasOwner(bus.get(), way.name)) {
+        const std::optional<bool> owned = hasOwner(bus.get(), way.name);
+        // A bus too stuck to answer may still carry a session: better no power-off than
+        // one that closes its programs by force.
+        if (!owned) {
+            return Answer::Refused;
+        }
+        if (!*owned) {
             continue;
         }
         const Answer answer = ask(bus.get(), way);
         if (answer != Answer::NotThere) {
+            // The connection closes on return, also while GNOME still holds its answer
+            // back: gnome-session goes on with its dialog whoever asked, and the bus drops
+            // the late answer, addressed to a connection that is gone. Nothing of the call
+            // is left to leak, block or call back into this program.
             return answer;
         }
     }

@@ -2,6 +2,7 @@
 session bus, and the mock login manager on a private system bus beside it."""
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -126,6 +127,20 @@ class SessionPowerOff(unittest.TestCase):
             self.assertEqual(got, "accepted")
             self.assertEqual(mock.calls(), ["Shutdown True"])
             self.assertEqual(system.power_off_calls(), [])
+
+    def test_session_bus_that_never_answers_is_left_after_about_a_second(self):
+        with PrivateSystemBus() as system, PrivateSessionBus() as session:
+            system.start_logind()
+            env = session.env(system.env())
+            session.daemon.send_signal(signal.SIGSTOP)
+            try:
+                got, took, elapsed = run_probe(env, system, session)
+            finally:
+                session.daemon.send_signal(signal.SIGCONT)
+            print("stuck session bus: %s, the request took %.4f s" % (got, took), file=sys.stderr)
+            self.assertEqual(got, "accepted")
+            self.assertLess(elapsed, ABOUT_ONE_SECOND)
+            self.assertEqual(system.power_off_calls(), [[False]])
 
     def test_no_session_bus_at_all_goes_to_the_login_manager(self):
         with PrivateSystemBus() as system:

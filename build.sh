@@ -16,6 +16,8 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                xdotool wmctrl x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils
                clang libclang-rt-14-dev
+               # Debian's own checker, run on the built package
+               lintian
                xfce4-session  # a real desktop session manager, for the power-off inside XFCE
                xfconf)        # its settings daemon, which the session manager reads
 

@@ -9,12 +9,6 @@
 
 namespace lumora {
 
-namespace {
-
-constexpr Picker kPickers[] = {Picker::Combo1, Picker::Combo2, Picker::Combo3};
-
-}  // namespace
-
 Shutdown::Shutdown(WindowOps& window, PowerOffRequest powerOff)
     : window_(window), powerOff_(std::move(powerOff)) {}
 
@@ -37,13 +31,13 @@ void Shutdown::onActivate() {
     }
 }
 
-ClickResult Shutdown::onClick() {
+void Shutdown::onClick() {
     if (window_.caption() != teks::kMulai) {
         window_.setCaption(teks::kMulai);
         sisa_ = 0;
         kondision();
         window_.setTimerEnabled(false);
-        return {ClickResult::Kind::Stopped, std::nullopt};
+        return;
     }
 
     const std::string jam = window_.pickerText(Picker::Combo1);
@@ -51,25 +45,30 @@ ClickResult Shutdown::onClick() {
     const std::string detik = window_.pickerText(Picker::Combo3);
     const auto total = jumlahDetik(jam, menit, detik);
     if (!total) {
-        const std::string* texts[] = {&jam, &menit, &detik};
-        for (int i = 0; i < 3; ++i) {
-            if (!angkaBulat(*texts[i])) {
-                return {ClickResult::Kind::Refused, kPickers[i]};
+        // No message box: the one message this program shows is the refused power-off.
+        // A sound, and the first text that is no number ready to be typed over; a total
+        // too large to count has no one picker to blame.
+        window_.beep();
+        const std::pair<Picker, const std::string*> texts[] = {
+            {Picker::Combo1, &jam}, {Picker::Combo2, &menit}, {Picker::Combo3, &detik}};
+        for (const auto& [picker, text] : texts) {
+            if (!angkaBulat(*text)) {
+                window_.selectPickerText(picker);
+                return;
             }
         }
-        return {ClickResult::Kind::Refused, std::nullopt};
+        return;
     }
     // A total below one second, negative ones included, has nothing to count down;
     // starting on a typed "-1" would power the machine off a second later.
-    if (*total <= 0) {
-        return {ClickResult::Kind::Ignored, std::nullopt};
+    if (total.value() <= 0) {
+        return;
     }
 
-    sisa_ = *total;
+    sisa_ = total.value();
     window_.setCaption(teks::kStop);
     kondisioff();
     window_.setTimerEnabled(true);
-    return {ClickResult::Kind::Started, std::nullopt};
 }
 
 void Shutdown::onTick() {
@@ -111,7 +110,7 @@ void Shutdown::kondisioff() {
 }
 
 void Shutdown::setPickersEnabled(bool enabled) {
-    for (Picker picker : kPickers) {
+    for (Picker picker : kAllPickers) {
         window_.setPickerEnabled(picker, enabled);
     }
 }

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace lumora {
 
-// The three pickers: hours, minutes, seconds.
-enum class Picker { Combo1, Combo2, Combo3 };
+// The three pickers: hours, minutes, seconds. Their values are 0, 1 and 2 in this order,
+// so a window may keep its three pickers in an array indexed by them.
+enum class Picker { Combo1 = 0, Combo2 = 1, Combo3 = 2 };
+inline constexpr Picker kAllPickers[] = {Picker::Combo1, Picker::Combo2, Picker::Combo3};
 
 // The window operations the handlers need, and nothing more.
 class WindowOps {
@@ -29,24 +30,14 @@ class WindowOps {
     virtual bool isMinimized() const = 0;
     // Modal: returns once the user has closed the message.
     virtual void showError(const std::string& text, const std::string& title) = 0;
+    // The desktop's short warning sound.
+    virtual void beep() = 0;
+    // Gives the picker the keyboard focus with its whole text selected, to be typed over.
+    virtual void selectPickerText(Picker picker) = 0;
 };
 
 // Starts the operating system's power-off and answers at once: true when accepted.
 using PowerOffRequest = std::function<bool()>;
-
-// What a click did, so the window can point the user at a text it could not read.
-struct ClickResult {
-    enum class Kind {
-        Started,
-        Stopped,
-        Ignored,  // a total of zero or below: nothing to count down
-        Refused,  // a text that is no number, or a total too large to count
-    };
-    Kind kind;
-    // With Refused: the first picker whose text is no number; none when only the total
-    // is out of range.
-    std::optional<Picker> picker;
-};
 
 class Shutdown {
   public:
@@ -55,7 +46,7 @@ class Shutdown {
     // Bound to the window's events.
     void onLoad();
     void onActivate();  // only the first activation fills the lists
-    ClickResult onClick();
+    void onClick();
     void onTick();
 
     void kondision();

@@ -121,7 +121,7 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     picture->setAccessibleName(QString::fromLatin1(layout::kPictureText));
 
     for (int i = 0; i < 3; ++i) {
-        const layout::Picker& entry = layout::kPickers[i];
+        const layout::PickerBox& entry = layout::kPickerBoxes[i];
         auto* combo = new QComboBox(this);
         combo->setObjectName(QString::fromLatin1(entry.name));
         combo->setEditable(true);
@@ -149,7 +149,7 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     command1_->setObjectName(QString::fromLatin1(layout::kCommand1.name));
     command1_->setGeometry(toQRect(layout::kCommand1.rect));
     command1_->setFont(toQFont(layout::kCommand1.font));
-    connect(command1_, &QPushButton::clicked, this, &ShutdownWindow::click);
+    connect(command1_, &QPushButton::clicked, this, [this] { shutdown_.onClick(); });
 
     QWidget* previous = nullptr;
     for (const char* name : layout::kFocusOrder) {
@@ -181,18 +181,14 @@ void ShutdownWindow::centreOnScreen() {
     move(r.topLeft());
 }
 
-void ShutdownWindow::click() {
-    const ClickResult result = shutdown_.onClick();
-    if (result.kind != ClickResult::Kind::Refused) {
-        return;
-    }
-    // No message box: the one message this program shows is the refused power-off.
+void ShutdownWindow::beep() {
     QApplication::beep();
-    if (result.picker) {
-        QComboBox* bad = combo(*result.picker);
-        bad->setFocus(Qt::OtherFocusReason);
-        bad->lineEdit()->selectAll();
-    }
+}
+
+void ShutdownWindow::selectPickerText(Picker picker) {
+    QComboBox* box = combo(picker);
+    box->setFocus(Qt::OtherFocusReason);
+    box->lineEdit()->selectAll();
 }
 
 bool ShutdownWindow::event(QEvent* e) {

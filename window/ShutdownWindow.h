@@ -32,13 +32,14 @@ class ShutdownWindow : public QWidget, public WindowOps {
     void setTitle(const std::string& title) override;
     bool isMinimized() const override;
     void showError(const std::string& text, const std::string& title) override;
+    void beep() override;
+    void selectPickerText(Picker picker) override;
 
   protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
   private:
-    void click();
     QComboBox* combo(Picker picker) const { return combos_[static_cast<int>(picker)]; }
 
     Shutdown shutdown_;

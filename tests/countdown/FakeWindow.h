@@ -72,6 +72,8 @@ class FakeWindow : public WindowOps {
         ++errorsShown;
         log.push_back("error " + t + ": " + text);
     }
+    void beep() override { log.push_back("beep"); }
+    void selectPickerText(Picker p) override { log.push_back("select " + name(p)); }
 
     static std::string name(Picker p) { return "Combo" + std::to_string(static_cast<int>(p) + 1); }
 };

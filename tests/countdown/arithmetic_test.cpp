@@ -5,20 +5,18 @@
 #include <string>
 
 #include "arithmetic.h"
+#include "rows.h"
 
 namespace lumora {
 namespace {
+
+using rows::operator<<;
 
 struct AngkaCase {
     const char* name;
     const char* text;
     std::optional<std::int64_t> want;
 };
-
-// Names the row in test output instead of dumping its bytes.
-void PrintTo(const AngkaCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AngkaBulat : public testing::TestWithParam<AngkaCase> {};
 
@@ -48,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         AngkaCase{"long_digit_string", "99999999999999999999999999999999999999999999",
                   std::nullopt},
         AngkaCase{"long_fraction_is_fine", "2.99999999999999999999999999999999999999999999", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rows::Name{});
 
 struct JumlahCase {
     const char* name;
@@ -59,10 +57,6 @@ struct JumlahCase {
 };
 
 // Names the row in test output instead of dumping its bytes.
-void PrintTo(const JumlahCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class JumlahDetik : public testing::TestWithParam<JumlahCase> {};
 
 TEST_P(JumlahDetik, WeightsTheThreeParts) {
@@ -87,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "1000000000000000", "1000000000000000", std::nullopt},
                     JumlahCase{"not_a_number_hours", "x", "00", "10", std::nullopt},
                     JumlahCase{"not_a_number_seconds", "00", "00", "1O", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rows::Name{});
 
 TEST(DuaDigit, PadsToTwoDigits) {
     EXPECT_EQ(duaDigit(0), "00");
@@ -108,10 +102,6 @@ struct PecahCase {
 };
 
 // Names the row in test output instead of dumping its bytes.
-void PrintTo(const PecahCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PecahSisa : public testing::TestWithParam<PecahCase> {};
 
 TEST_P(PecahSisa, SplitsByBand) {
@@ -131,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Bands, PecahSisa,
                                                    "59"},
                                          PecahCase{"zero", 0, std::nullopt, "00", "00"},
                                          PecahCase{"beyond_a_day", 360000, "100", "00", "00"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         rows::Name{});
 
 TEST(JudulSisa, JoinsTheShownTexts) {
     EXPECT_EQ(judulSisa("01", "05", "09"), "Sisa waktu = 01 : 05 : 09");

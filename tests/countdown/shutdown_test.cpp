@@ -8,13 +8,14 @@
 
 #include "FakeWindow.h"
 #include "Shutdown.h"
+#include "rows.h"
 #include "texts.h"
 
 namespace lumora {
 namespace {
 
 using lumora::fakes::FakeWindow;
-using Kind = ClickResult::Kind;
+using rows::operator<<;
 
 class ShutdownTest : public ::testing::Test {
   protected:
@@ -80,7 +81,7 @@ TEST_F(ShutdownTest, FirstActivationFillsTheListsOnce) {
 
 TEST_F(ShutdownTest, HalfAnHourStartsAndFirstTickShowsTheRest) {
     window.type("00", "30", "00");
-    EXPECT_EQ(shutdown.onClick().kind, Kind::Started);
+    shutdown.onClick();
     EXPECT_EQ(shutdown.sisa(), 1800);
     expectRunning();
     EXPECT_EQ(window.log,
@@ -97,47 +98,43 @@ struct StartCase {
     const char* jam;
     const char* menit;
     const char* detik;
-    Kind kind;
-    int refusedPicker;  // 1 to 3, or 0 for none
+    bool starts;
+    // What the window is told when a start does not go ahead.
+    std::vector<std::string> reaction;
 };
-
-void PrintTo(const StartCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StartTexts : public ShutdownTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartTexts, StartsOnlyOnAPositiveTotal) {
     const auto& c = GetParam();
     window.type(c.jam, c.menit, c.detik);
-    const ClickResult result = shutdown.onClick();
-    EXPECT_EQ(result.kind, c.kind);
-    if (c.refusedPicker == 0) {
-        EXPECT_FALSE(result.picker.has_value());
-    } else {
-        EXPECT_EQ(result.picker, static_cast<Picker>(c.refusedPicker - 1));
-    }
-    if (c.kind == Kind::Started) {
+    shutdown.onClick();
+    if (c.starts) {
         expectRunning();
         return;
     }
-    // A start that does not go ahead changes nothing at all.
+    // A start that does not go ahead changes nothing at all; a text that is no number
+    // is pointed out with a sound and selected to be typed over.
     expectIdle();
-    EXPECT_TRUE(window.log.empty());
+    EXPECT_EQ(window.log, c.reaction);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{c.jam, c.menit, c.detik}));
 }
 
+using Log = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Texts, StartTexts,
-    testing::Values(StartCase{"zero", "00", "00", "00", Kind::Ignored, 0},
-                    StartCase{"one_second", "00", "00", "01", Kind::Started, 0},
-                    StartCase{"typed_negative_total", "-1", "00", "30", Kind::Ignored, 0},
-                    StartCase{"negative_part_positive_total", "-1", "90", "00", Kind::Started, 0},
-                    StartCase{"blank_parts_are_zero", "", " ", "5", Kind::Started, 0},
-                    StartCase{"letters_in_minutes", "00", "abc", "10", Kind::Refused, 2},
-                    StartCase{"first_bad_picker_reported", "x", "00", "y", Kind::Refused, 1},
-                    StartCase{"too_large_a_total", "999999", "00", "00", Kind::Refused, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(
+        StartCase{"zero", "00", "00", "00", false, {}},
+        StartCase{"one_second", "00", "00", "01", true, {}},
+        StartCase{"typed_negative_total", "-1", "00", "30", false, {}},
+        StartCase{"negative_part_positive_total", "-1", "90", "00", true, {}},
+        StartCase{"blank_parts_are_zero", "", " ", "5", true, {}},
+        StartCase{"letters_in_hours", "abc", "00", "10", false, Log{"beep", "select Combo1"}},
+        StartCase{"letters_in_minutes", "00", "abc", "10", false, Log{"beep", "select Combo2"}},
+        StartCase{"letters_in_seconds", "00", "10", "1O", false, Log{"beep", "select Combo3"}},
+        StartCase{"first_bad_picker_selected", "x", "00", "y", false, Log{"beep", "select Combo1"}},
+        StartCase{"too_large_a_total_only_beeps", "999999", "00", "00", false, Log{"beep"}}),
+    rows::Name{});
 
 TEST_F(ShutdownTest, OneSecondEndsAtTheFirstTickWithOneRequestAfterTheTimerStops) {
     window.type("0", "00", "01");
@@ -193,7 +190,7 @@ TEST_F(ShutdownTest, StopKeepsTheShownTimeAndRestartCountsFromIt) {
         shutdown.onTick();
     }
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "34"}));
-    EXPECT_EQ(shutdown.onClick().kind, Kind::Stopped);
+    shutdown.onClick();
     expectIdle();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "34"}));
     shutdown.onClick();
@@ -253,7 +250,7 @@ TEST_F(ShutdownTest, RefusedRequestShowsOneMessageAndLeavesTheWindowEnded) {
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"0", "00", "00"}));
     expectEnded();
 
-    EXPECT_EQ(shutdown.onClick().kind, Kind::Stopped);
+    shutdown.onClick();
     expectIdle();
     EXPECT_EQ(window.errorsShown, 1);
 }
@@ -272,7 +269,8 @@ TEST_F(ShutdownTest, StopBeforeTheEndSendsNothing) {
 // computation, the band changes included, and one request at the very end.
 TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
     window.type("23", "59", "59");
-    ASSERT_EQ(shutdown.onClick().kind, Kind::Started);
+    shutdown.onClick();
+    ASSERT_TRUE(window.timerOn);
     window.minimized = true;
     std::string hoursShown = "23";
     for (int left = 86398; left >= 0; --left) {
@@ -301,7 +299,7 @@ TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
 
 TEST_F(ShutdownTest, CaptionAloneDecidesBetweenStartAndStop) {
     window.captionText = "mulai";  // not exactly the start caption: a click stops
-    EXPECT_EQ(shutdown.onClick().kind, Kind::Stopped);
+    shutdown.onClick();
     expectIdle();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../countdown/FakeWindow.h"
 #include "Shutdown.h"
@@ -109,12 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     shutdown.onLoad();
     window.type(texts[0], texts[1], texts[2]);
-    const auto result = shutdown.onClick();
+    shutdown.onClick();
 
     const bool readable = parts[0].readable() && parts[1].readable() && parts[2].readable();
     const Wide sum = parts[0].floor * 3600 + parts[1].floor * 60 + parts[2].floor;
     const bool shouldStart = readable && sum >= 1 && sum <= INT32_MAX;
-    if ((result.kind == lumora::ClickResult::Kind::Started) != shouldStart) {
+    if (window.timerOn != shouldStart) {
         std::abort();
     }
     if (shouldStart) {
@@ -133,19 +134,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     } else {
-        if (!window.log.empty() || shutdown.sisa() != 0 || window.timerOn || powerOffs != 0) {
+        if (shutdown.sisa() != 0 || window.timerOn || powerOffs != 0 ||
+            window.captionText != "Mulai" || !window.pickersEnabled()) {
             std::abort();  // a refused start changed something
         }
-        // Texts that are no number are pointed out, the first of them.
-        int firstBad = -1;
-        for (int i = 2; i >= 0; --i) {
+        // A total below one second is ignored in silence; anything unreadable or beyond a
+        // 32-bit count beeps, and the first text that is no number is selected.
+        std::vector<std::string> want;
+        if (!readable || sum < INT32_MIN || sum > INT32_MAX) {
+            want.push_back("beep");
+        }
+        for (int i = 0; i < 3; ++i) {
             if (!parts[i].readable()) {
-                firstBad = i;
+                want.push_back("select Combo" + std::to_string(i + 1));
+                break;
             }
         }
-        const bool pointed = result.picker.has_value();
-        if (pointed != (firstBad >= 0) ||
-            (pointed && static_cast<int>(*result.picker) != firstBad)) {
+        if (window.log != want) {
             std::abort();
         }
     }

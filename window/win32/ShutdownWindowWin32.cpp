@@ -143,7 +143,7 @@ void ShutdownWindowWin32::createControls() {
     SendMessageW(command1_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), FALSE);
 
     for (int i = 0; i < 3; ++i) {
-        const layout::Rect& r = layout::kPickers[i].rect;
+        const layout::Rect& r = layout::kPickerBoxes[i].rect;
         HWND c = CreateWindowExW(
             0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
             r.x, r.y, r.width, r.height + kListHeight, hwnd_,
@@ -201,7 +201,7 @@ LRESULT ShutdownWindowWin32::handle(UINT message, WPARAM w, LPARAM l) {
             return 0;
         case WM_COMMAND:
             if (reinterpret_cast<HWND>(l) == command1_ && HIWORD(w) == BN_CLICKED) {
-                click();
+                shutdown_.onClick();
                 return 0;
             }
             break;
@@ -245,18 +245,14 @@ LRESULT ShutdownWindowWin32::handle(UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(hwnd_, message, w, l);
 }
 
-void ShutdownWindowWin32::click() {
-    const ClickResult result = shutdown_.onClick();
-    if (result.kind != ClickResult::Kind::Refused) {
-        return;
-    }
-    // No message box: the one message this program shows is the refused power-off.
+void ShutdownWindowWin32::beep() {
     MessageBeep(MB_OK);
-    if (result.picker) {
-        HWND bad = combo(*result.picker);
-        SetFocus(bad);
-        SendMessageW(bad, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
-    }
+}
+
+void ShutdownWindowWin32::selectPickerText(Picker picker) {
+    HWND box = combo(picker);
+    SetFocus(box);
+    SendMessageW(box, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
 void ShutdownWindowWin32::paint(HDC dc) const {

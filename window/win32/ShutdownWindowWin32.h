@@ -32,12 +32,13 @@ class ShutdownWindowWin32 : public WindowOps {
     void setTitle(const std::string& title) override;
     bool isMinimized() const override;
     void showError(const std::string& text, const std::string& title) override;
+    void beep() override;
+    void selectPickerText(Picker picker) override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void createControls();
-    void click();
     void paint(HDC dc) const;
     void drawButton(const DRAWITEMSTRUCT& item) const;
     HWND combo(Picker picker) const { return combos_[static_cast<int>(picker)]; }

@@ -56,12 +56,13 @@ inline constexpr Label kLabels[] = {
 };
 
 // Combo1 to Combo3, and the label that names each for the keyboard and screen readers.
-struct Picker {
+// Listed in the order of lumora::Picker, so that entry i is the box of picker i.
+struct PickerBox {
     const char* name;
     Rect rect;
     const char* label;
 };
-inline constexpr Picker kPickers[] = {
+inline constexpr PickerBox kPickerBoxes[] = {
     {"Combo1", {62, 88, 41, 21}, "Label1"},
     {"Combo2", {102, 88, 41, 21}, "Label2"},
     {"Combo3", {142, 88, 41, 21}, "Label3"},

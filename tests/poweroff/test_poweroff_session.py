@@ -156,6 +156,22 @@ class SessionPowerOff(unittest.TestCase):
                     self.assertEqual(got, "accepted")
             self.assertEqual(system.power_off_calls(), [[False], [False]])
 
+    def test_probe_refuses_to_run_with_a_session_bus_not_its_own(self):
+        with PrivateSystemBus() as system:
+            for how, change in (
+                    ("the user's bus", {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/run/user/0/bus"}),
+                    ("the user's runtime folder", {"DBUS_SESSION_BUS_ADDRESS": None,
+                                                   "XDG_RUNTIME_DIR": "/run/user/0"})):
+                with self.subTest(how):
+                    env = system.env()
+                    for name, value in change.items():
+                        env.pop(name, None)
+                        if value is not None:
+                            env[name] = value
+                    out = subprocess.run([PROBE], env=env, capture_output=True, text=True,
+                                         timeout=60, stdin=subprocess.DEVNULL)
+                    self.assertEqual((out.returncode, out.stdout), (2, ""))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

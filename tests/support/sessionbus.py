@@ -144,6 +144,8 @@ class MockSessionManager:
         deadline = time.monotonic() + 15
         while not bus.connection.name_has_owner(manager.name):
             if self.process.poll() is not None or time.monotonic() > deadline:
+                self.process.kill()
+                self.process.wait()
                 raise RuntimeError("the mock %s did not start" % manager.name)
             time.sleep(0.05)
 

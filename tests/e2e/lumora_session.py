@@ -46,6 +46,8 @@ class LumoraSession:
             if logind:
                 self.bus.start_logind()
             env = self.bus.env(self.desktop.env)
+            # Nor the session of whoever runs the tests: Qt programs join it by themselves.
+            env.pop("SESSION_MANAGER", None)
             if session_bus is not None:
                 env = session_bus.env(env)
             env.update(extra_env or {})

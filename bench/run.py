@@ -73,6 +73,7 @@ class Run:
         self.desktop = Desktop()
         self.bus.start_logind(log_path)
         env = self.bus.env(self.desktop.env)
+        env.pop("SESSION_MANAGER", None)  # nor the session of whoever runs the tests
         assert_buses_own(env, self.bus)
         self.x = xdisplay.Display(self.desktop.display)
         root = self.x.screen().root

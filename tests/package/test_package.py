@@ -129,6 +129,7 @@ class DebianPackage(unittest.TestCase):
             bus.start_logind()
             desktop = stack.enter_context(Desktop())
             env = bus.env(desktop.env)
+            env.pop("SESSION_MANAGER", None)  # nor the session of whoever runs the tests
             assert_buses_own(env, bus)
             err = stack.enter_context(open(os.path.join(root, "stderr"), "w+"))
             program = subprocess.Popen([os.path.join(root, "usr", "bin", "lumora")], env=env,

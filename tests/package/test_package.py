@@ -10,15 +10,11 @@ import gzip
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import unittest
 
-SUPPORT = os.path.join(os.path.dirname(__file__), "..", "support")
-sys.path.insert(0, SUPPORT)
-from desktop import Desktop  # noqa: E402
-from privatebus import PrivateSystemBus  # noqa: E402
-from sessionbus import assert_buses_own  # noqa: E402
+from lumora_testing import Desktop, PrivateSystemBus
+from lumora_testing.sessionbus import assert_buses_own
 
 BUILD = os.environ["LUMORA_BUILD"]
 APP_ID = os.environ["LUMORA_APP_ID"]

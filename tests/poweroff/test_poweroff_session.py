@@ -8,10 +8,9 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from privatebus import PrivateSystemBus  # noqa: E402
-from sessionbus import (ACCEPT, GNOME, KDE, XFCE, PrivateSessionBus,  # noqa: E402
-                        assert_buses_own, hold, refuse)
+from lumora_testing import PrivateSystemBus
+from lumora_testing.sessionbus import (ACCEPT, GNOME, KDE, XFCE, PrivateSessionBus,
+                                       answer_after, assert_buses_own, refuse)
 
 PROBE = os.environ["LUMORA_POWEROFF_PROBE"]
 # The request listens about a second for a refusal; a loaded machine may add some more.
@@ -41,7 +40,7 @@ CASES = [
      [(GNOME, {"Shutdown": ("", ACCEPT)})],
      "accepted", {GNOME.name: ["Shutdown"]}, []),
     ("gnome_holding_its_answer_while_its_dialog_is_up",
-     [(GNOME, {"Shutdown": ("", hold(GNOME_HOLDS_S))})],
+     [(GNOME, {"Shutdown": ("", answer_after(GNOME_HOLDS_S))})],
      "accepted", {GNOME.name: ["Shutdown"]}, []),
     ("kde_refusal",
      [(KDE, {"logoutAndShutdown": ("", refuse(DENIED))})],
@@ -105,7 +104,7 @@ class SessionPowerOff(unittest.TestCase):
         with PrivateSystemBus() as system, PrivateSessionBus() as session:
             system.start_logind()
             env = session.env(system.env())
-            mock = session.start_mock(GNOME, {"Shutdown": ("", hold(GNOME_HOLDS_S))}, env)
+            mock = session.start_mock(GNOME, {"Shutdown": ("", answer_after(GNOME_HOLDS_S))}, env)
             started = time.monotonic()
             got, took, elapsed = run_probe(env, system, session)
             self.assertEqual(got, "accepted")

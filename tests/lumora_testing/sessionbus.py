@@ -5,18 +5,22 @@ The mocks are python3-dbusmock objects with the session managers' names, paths a
 methods; each method's behaviour is a line of Python that the mock runs when called.
 Every call is written to the mock's log as it arrives, so the calls can be read while a
 mock still holds its answer back.
+
+assert_buses_own() checks both buses of an environment before anything that could ask
+for a power-off is started with it.
 """
 
+import contextlib
 import os
 import shutil
 import subprocess
 import tempfile
-import time
 from collections import namedtuple
 
 import dbus
 
-from privatebus import PYTHON
+from .privatebus import PYTHON
+from .processes import start, wait_until
 
 # The socket is called "bus" so that the folder also serves as an XDG_RUNTIME_DIR.
 CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
@@ -54,7 +58,7 @@ def refuse(error_name):
     return "raise dbus.exceptions.DBusException('refused by the test', name=%r)" % error_name
 
 
-def hold(seconds, then=ACCEPT):
+def answer_after(seconds, then=ACCEPT):
     """Answers only after `seconds`, as GNOME does while its dialog is up."""
     return "time.sleep(%r)\n%s" % (seconds, then)
 
@@ -65,24 +69,32 @@ def _inside(path, folder):
 
 class PrivateSessionBus:
     def __init__(self):
+        self._connection = None
+        self._stack = contextlib.ExitStack()
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
         self.dir = tempfile.mkdtemp(prefix="lumora-session-")
+        self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
         self.socket = os.path.join(self.dir, "bus")
         self.address = "unix:path=" + self.socket
-        self.mocks = []
         config = os.path.join(self.dir, "session.conf")
         with open(config, "w") as f:
             f.write(CONFIG.format(socket=self.socket))
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"],
-            stdin=subprocess.DEVNULL,
-        )
-        self._connection = None
-        deadline = time.monotonic() + 10
-        while not os.path.exists(self.socket):
-            if self.daemon.poll() is not None or time.monotonic() > deadline:
-                self.close()
-                raise RuntimeError("the private session dbus-daemon did not start")
-            time.sleep(0.02)
+        self.daemon = start(self._stack, ["dbus-daemon", "--config-file=" + config, "--nofork",
+                                          "--nopidfile"], stdin=subprocess.DEVNULL)
+        self._stack.callback(self._disconnect)
+
+        def listening():
+            if self.daemon.poll() is not None:
+                raise RuntimeError("the private session dbus-daemon ended with %d"
+                                   % self.daemon.returncode)
+            return os.path.exists(self.socket)
+        wait_until(listening, 10, "the private session dbus-daemon did not start")
 
     def env(self, base):
         """base (a system bus's env()) with this session bus in place of none."""
@@ -111,20 +123,18 @@ class PrivateSessionBus:
         manager.path and manager.interface. env is checked to be this bus's first."""
         self.assert_own(env)
         mock = MockSessionManager(self, manager, env)
-        self.mocks.append(mock)
         for method, (in_sig, code) in methods.items():
             mock.control().AddMethod(manager.interface, method, in_sig, "", code)
         return mock
 
-    def close(self):
+    def _disconnect(self):
         if self._connection is not None:
             self._connection.close()
             self._connection = None
-        for process in [m.process for m in self.mocks] + [self.daemon]:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def close(self):
+        """Ends the mocks and the bus, and removes the bus's folder."""
+        self._stack.close()
 
     def __enter__(self):
         return self
@@ -137,17 +147,17 @@ class MockSessionManager:
     def __init__(self, bus, manager, env):
         self.bus, self.manager = bus, manager
         self.log = os.path.join(bus.dir, manager.name + ".log")
-        self.process = subprocess.Popen(
-            [PYTHON, "-m", "dbusmock", "--session", "-l", self.log, manager.name, manager.path,
-             manager.interface],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        deadline = time.monotonic() + 15
-        while not bus.connection.name_has_owner(manager.name):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.process.kill()
-                self.process.wait()
-                raise RuntimeError("the mock %s did not start" % manager.name)
-            time.sleep(0.05)
+        # Belongs to the bus: ended before it, whichever way the test goes.
+        self.process = start(bus._stack, [PYTHON, "-m", "dbusmock", "--session", "-l", self.log,
+                                          manager.name, manager.path, manager.interface],
+                             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+        def on_the_bus():
+            if self.process.poll() is not None:
+                raise RuntimeError("the mock %s ended with %d"
+                                   % (manager.name, self.process.returncode))
+            return bus.connection.name_has_owner(manager.name)
+        wait_until(on_the_bus, 15, "the mock %s did not start" % manager.name)
 
     def control(self):
         return dbus.Interface(self.bus.connection.get_object(self.manager.name, self.manager.path),

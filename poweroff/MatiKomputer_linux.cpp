@@ -244,6 +244,7 @@ Answer ask(DBusConnection* bus, const SessionCall& way) {
 
 Answer askSessionManager() {
     Connection bus = connectSessionBus();
+    // No session bus, or one that would not let this program join within the second.
     if (!bus) {
         return Answer::NotThere;
     }

@@ -39,9 +39,6 @@ CASES = [
     ("gnome_without_request_shutdown_gets_shutdown",
      [(GNOME, {"Shutdown": ("", ACCEPT)})],
      "accepted", {GNOME.name: ["Shutdown"]}, []),
-    ("gnome_holding_its_answer_while_its_dialog_is_up",
-     [(GNOME, {"Shutdown": ("", answer_after(GNOME_HOLDS_S))})],
-     "accepted", {GNOME.name: ["Shutdown"]}, []),
     ("kde_refusal",
      [(KDE, {"logoutAndShutdown": ("", refuse(DENIED))})],
      "refused", {KDE.name: ["logoutAndShutdown"]}, []),
@@ -101,6 +98,7 @@ class SessionPowerOff(unittest.TestCase):
                 self.assertEqual(system.power_off_calls(), login_calls)
 
     def test_request_returns_while_gnome_still_holds_its_answer(self):
+        """GNOME's Shutdown answers only when its dialog closes, here ten seconds on."""
         with PrivateSystemBus() as system, PrivateSessionBus() as session:
             system.start_logind()
             env = session.env(system.env())

@@ -17,7 +17,9 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils
                clang libclang-rt-14-dev
                # Debian's own checker, run on the built package
-               lintian)
+               lintian
+               xfce4-session  # a real desktop session manager, for the power-off inside XFCE
+               xfconf)        # its settings daemon, which the session manager reads
 
 case "$what" in
     run) packages=("${build_packages[@]}") ;;

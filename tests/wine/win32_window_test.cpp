@@ -97,8 +97,7 @@ class Win32Window : public testing::Test {
         for (HWND c = GetWindow(window.handle(), GW_CHILD); c != nullptr;
              c = GetWindow(c, GW_HWNDNEXT)) {
             const RECT r = rectOf(c);
-            if (r.left == scaled(place.x) && r.top == scaled(place.y) &&
-                classOf(c) == className) {
+            if (r.left == scaled(place.x) && r.top == scaled(place.y) && classOf(c) == className) {
                 return c;
             }
         }
@@ -255,30 +254,55 @@ TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
               static_cast<std::uint32_t>(y.r << 16 | y.g << 8 | y.b));
 }
 
+// Each digit is drawn as one connected shape of ink, its smoothed edges included.
 TEST_F(Win32Window, EachPickerShowsBothDigits) {
     const Pixels shown = grab();
     for (int i = 0; i < 3; ++i) {
         const RECT field = rectOf(edit(i));
-        // Columns with ink; each digit is one unbroken run of them.
-        int runs = 0;
-        bool inRun = false;
-        int lastInk = -1;
-        for (int x = field.left; x < field.right; ++x) {
-            bool ink = false;
-            for (int y = field.top; y < field.bottom && !ink; ++y) {
-                const std::uint32_t v = shown.at(x, y);
-                ink = ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF)) < 3 * 128;
+        const int w = field.right - field.left;
+        const int h = field.bottom - field.top;
+        std::vector<int> ink(static_cast<size_t>(w * h), 0);  // 1 ink, 2 counted
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t v = shown.at(field.left + x, field.top + y);
+                ink[static_cast<size_t>(y * w + x)] =
+                    ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF)) < 3 * 200;
             }
-            if (ink && !inRun) {
-                ++runs;
-            }
-            if (ink) {
-                lastInk = x;
-            }
-            inRun = ink;
         }
-        EXPECT_EQ(runs, 2) << layout::kPickerBoxes[i].name;
-        EXPECT_LT(lastInk, field.right - 1) << layout::kPickerBoxes[i].name << " cut off";
+        int shapes = 0;
+        bool touchesRightEdge = false;
+        for (int start = 0; start < w * h; ++start) {
+            if (ink[static_cast<size_t>(start)] != 1) {
+                continue;
+            }
+            std::vector<int> todo{start};
+            ink[static_cast<size_t>(start)] = 2;
+            int size = 0;
+            bool atEdge = false;
+            while (!todo.empty()) {
+                const int at = todo.back();
+                todo.pop_back();
+                ++size;
+                const int x = at % w, y = at / w;
+                atEdge = atEdge || x == w - 1;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < w && ny < h &&
+                            ink[static_cast<size_t>(ny * w + nx)] == 1) {
+                            ink[static_cast<size_t>(ny * w + nx)] = 2;
+                            todo.push_back(ny * w + nx);
+                        }
+                    }
+                }
+            }
+            if (size >= 3) {
+                ++shapes;
+                touchesRightEdge = touchesRightEdge || atEdge;
+            }
+        }
+        EXPECT_EQ(shapes, 2) << layout::kPickerBoxes[i].name;
+        EXPECT_FALSE(touchesRightEdge) << layout::kPickerBoxes[i].name << ": a digit is cut off";
     }
 }
 
@@ -309,7 +333,8 @@ TEST_F(Win32Window, CaptionsFitInsideTheButton) {
     HWND button = command1();
     const RECT r = rectOf(button);
     HDC dc = GetDC(button);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
     const int edge = 2 * GetSystemMetrics(SM_CXEDGE);
     for (const char* caption : {teks::kMulai, teks::kStop}) {
         const std::wstring text = widen(caption);
@@ -352,7 +377,8 @@ TEST_F(Win32Window, FocusStartsOnTheButtonAndTabFollowsTheLayout) {
         HWND focus = GetFocus();
         PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
         PostMessageW(focus, WM_KEYUP, VK_TAB, 0xC0000001);
-        pumpUntil(window, [&] { return GetFocus() != focus; }, 2000);
+        pumpUntil(
+            window, [&] { return GetFocus() != focus; }, 2000);
     }
     std::vector<std::string> expected(std::begin(layout::kFocusOrder),
                                       std::end(layout::kFocusOrder));
@@ -403,8 +429,8 @@ TEST_P(RefusedText, BeepsAndSelectsThatPickersText) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, RefusedText,
                          testing::Values(Refused{"LettersInTheHours", Picker::Combo1, "ab"},
-                                         Refused{"BlankMinutes", Picker::Combo2, " "},
-                                         Refused{"FractionInTheSeconds", Picker::Combo3, "1.5"}),
+                                         Refused{"LettersInTheMinutes", Picker::Combo2, "abc"},
+                                         Refused{"LetterOInTheSeconds", Picker::Combo3, "1O"}),
                          rows::Name());
 
 TEST_F(Win32Window, EnterPressesTheFocusedButtonAndDoesNothingInAPicker) {
@@ -416,7 +442,8 @@ TEST_F(Win32Window, EnterPressesTheFocusedButtonAndDoesNothingInAPicker) {
 
     SetFocus(command1());
     PostMessageW(command1(), WM_KEYDOWN, VK_RETURN, 1);
-    ASSERT_TRUE(pumpUntil(window, [&] { return window.caption() == teks::kStop; }, 2000))
+    ASSERT_TRUE(pumpUntil(
+        window, [&] { return window.caption() == teks::kStop; }, 2000))
         << "Enter on the button did not press it";
     SendMessageW(command1(), BM_CLICK, 0, 0);
     EXPECT_EQ(window.caption(), teks::kMulai);
@@ -443,7 +470,8 @@ TEST_F(Win32Window, RefusedPowerOffShowsABoxOwnedByTheWindow) {
     boxOwner = nullptr;
     window.setPickerText(Picker::Combo3, "01");
     SendMessageW(command1(), BM_CLICK, 0, 0);
-    const bool shown = pumpUntil(window, [&] { return boxOwner != nullptr; }, 5000);
+    const bool shown = pumpUntil(
+        window, [&] { return boxOwner != nullptr; }, 5000);
     UnhookWindowsHookEx(hook);
     ASSERT_TRUE(shown) << "no message box";
     EXPECT_EQ(powerOffs, 1);

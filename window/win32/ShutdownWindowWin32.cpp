@@ -231,13 +231,13 @@ bool ShutdownWindowWin32::open(int showCommand) {
     wc.lpfnWndProc = &ShutdownWindowWin32::windowProc;
     wc.hInstance = instance_;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = background_;
+    // No class brush: the class outlives this window's brush. WM_ERASEBKGND paints it.
     wc.lpszClassName = kClassName;
     RegisterClassExW(&wc);
 
     // Made hidden on the main monitor, then sized for the DPI it turned out to have.
-    hwnd_ = CreateWindowExW(0, kClassName, widen(teks::kJudul).c_str(), kStyle, 0, 0, 0, 0,
-                            nullptr, nullptr, instance_, this);
+    hwnd_ = CreateWindowExW(0, kClassName, widen(teks::kJudul).c_str(), kStyle, 0, 0, 0, 0, nullptr,
+                            nullptr, instance_, this);
     if (hwnd_ == nullptr) {
         return false;
     }
@@ -295,13 +295,13 @@ void ShutdownWindowWin32::createControls() {
     for (const char* name : layout::kFocusOrder) {
         if (std::strcmp(name, layout::kCommand1.name) == 0) {
             command1_ = CreateWindowExW(0, L"BUTTON", widen(teks::kMulai).c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
-                                        0, 0, hwnd_, controlId(kCommand1Id), instance_, nullptr);
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0,
+                                        0, hwnd_, controlId(kCommand1Id), instance_, nullptr);
         } else if (std::strcmp(name, kPicture1Name) == 0) {
-            picture1_ = CreateWindowExW(0, L"STATIC", widen(layout::kPictureText).c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY,
-                                        0, 0, 0, 0, hwnd_, controlId(kPicture1Id), instance_,
-                                        nullptr);
+            picture1_ =
+                CreateWindowExW(0, L"STATIC", widen(layout::kPictureText).c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY, 0, 0, 0,
+                                0, hwnd_, controlId(kPicture1Id), instance_, nullptr);
         }
         for (size_t i = 0; i < combos_.size(); ++i) {
             const layout::PickerBox& box = layout::kPickerBoxes[i];
@@ -309,16 +309,16 @@ void ShutdownWindowWin32::createControls() {
                 continue;
             }
             const int n = static_cast<int>(i);
-            pickerLabels_[i] = CreateWindowExW(
-                0, L"STATIC", widen(labelNamed(box.label).text).c_str(),
-                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
-                controlId(kLabelIdBase + n), instance_, nullptr);
+            pickerLabels_[i] =
+                CreateWindowExW(0, L"STATIC", widen(labelNamed(box.label).text).c_str(),
+                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
+                                controlId(kLabelIdBase + n), instance_, nullptr);
             // Scrolls sideways as the user types, so that a text never gets cut to the
             // width of the field.
             combos_[i] = CreateWindowExW(
                 0, L"COMBOBOX", L"",
-                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                0, 0, 0, 0, hwnd_, controlId(kComboIdBase + n), instance_, nullptr);
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
+                0, 0, 0, hwnd_, controlId(kComboIdBase + n), instance_, nullptr);
             SetWindowTextW(combos_[i], widen(teks::kNol).c_str());
         }
     }
@@ -342,8 +342,8 @@ void ShutdownWindowWin32::applyDpi(UINT dpi) {
     for (const layout::Label& label : layout::kLabels) {
         add(label.font);
     }
-    HFONT dialog = font(layout::kDialogFont.face, layout::kDialogFont.points,
-                        layout::kDialogFont.bold);
+    HFONT dialog =
+        font(layout::kDialogFont.face, layout::kDialogFont.points, layout::kDialogFont.bold);
     for (HWND control : {combos_[0], combos_[1], combos_[2], pickerLabels_[0], pickerLabels_[1],
                          pickerLabels_[2]}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialog), FALSE);
@@ -388,8 +388,8 @@ void ShutdownWindowWin32::placeControls() {
     const layout::Rect& b = layout::kCommand1.rect;
     MoveWindow(command1_, scaled(b.x), scaled(b.y), scaled(b.width), scaled(b.height), FALSE);
 
-    HFONT dialog = font(layout::kDialogFont.face, layout::kDialogFont.points,
-                        layout::kDialogFont.bold);
+    HFONT dialog =
+        font(layout::kDialogFont.face, layout::kDialogFont.points, layout::kDialogFont.bold);
     HDC dc = GetDC(hwnd_);
     HGDIOBJ oldFont = SelectObject(dc, dialog);
     for (size_t i = 0; i < combos_.size(); ++i) {
@@ -408,24 +408,31 @@ void ShutdownWindowWin32::placeControls() {
                    FALSE);
 
         // The height given to a drop-down combo box includes its open list; the closed box
-        // is as tall as its edit field and edges, whose size Windows decides. One
-        // correction makes it the layout's height.
+        // is as tall as its edit field and edges, whose size Windows decides.
         const int closed = scaled(box.rect.height);
         MoveWindow(combos_[i], scaled(box.rect.x), scaled(box.rect.y), scaled(box.rect.width),
                    closed + scaled(kListHeight), FALSE);
-        const auto field = static_cast<int>(SendMessageW(combos_[i], CB_GETITEMHEIGHT,
-                                                         static_cast<WPARAM>(-1), 0));
-        RECT shown{};
-        GetWindowRect(combos_[i], &shown);
-        SendMessageW(combos_[i], CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                     field + closed - (shown.bottom - shown.top));
+        // The field may come out a little taller than asked (Wine adds two pixels, and
+        // reports them back as asked for): corrected from what was asked until it fits.
+        auto field = static_cast<int>(
+            SendMessageW(combos_[i], CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            RECT shown{};
+            GetWindowRect(combos_[i], &shown);
+            const int off = closed - (shown.bottom - shown.top);
+            if (off == 0) {
+                break;
+            }
+            field += off;
+            SendMessageW(combos_[i], CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        }
     }
     SelectObject(dc, oldFont);
     ReleaseDC(hwnd_, dc);
 
     // A bitmap STATIC sizes itself to its picture; only its place is set.
-    SetWindowPos(picture1_, nullptr, scaled(layout::kPicture1.x), scaled(layout::kPicture1.y), 0,
-                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(picture1_, nullptr, scaled(layout::kPicture1.x), scaled(layout::kPicture1.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK ShutdownWindowWin32::windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -494,6 +501,12 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
                 return 0;
             }
             break;
+        case WM_ERASEBKGND: {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            FillRect(reinterpret_cast<HDC>(w), &client, background_);
+            return TRUE;
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -548,8 +561,8 @@ void ShutdownWindowWin32::selectPickerText(Picker picker) {
 void ShutdownWindowWin32::paint(HDC dc) const {
     const int border = std::max(1, scaled(1));
     for (const layout::Shape& shape : {layout::kShape1, layout::kShape2}) {
-        RECT r{scaled(shape.rect.x), scaled(shape.rect.y),
-               scaled(shape.rect.x + shape.rect.width), scaled(shape.rect.y + shape.rect.height)};
+        RECT r{scaled(shape.rect.x), scaled(shape.rect.y), scaled(shape.rect.x + shape.rect.width),
+               scaled(shape.rect.y + shape.rect.height)};
         HBRUSH edge = CreateSolidBrush(toColorref(shape.border));
         HBRUSH fill = CreateSolidBrush(toColorref(shape.fill));
         FillRect(dc, &r, edge);
@@ -565,8 +578,8 @@ void ShutdownWindowWin32::paint(HDC dc) const {
             continue;  // a control of its own
         }
         HGDIOBJ old = SelectObject(dc, font(label.font.face, label.font.points, label.font.bold));
-        RECT r{scaled(label.rect.x), scaled(label.rect.y),
-               scaled(label.rect.x + label.rect.width), scaled(label.rect.y + label.rect.height)};
+        RECT r{scaled(label.rect.x), scaled(label.rect.y), scaled(label.rect.x + label.rect.width),
+               scaled(label.rect.y + label.rect.height)};
         const Wide text = widen(label.text);
         // A label that sizes itself to its text is never cut off.
         const UINT flags = label.sizesToText ? DT_SINGLELINE | DT_NOCLIP : DT_WORDBREAK;

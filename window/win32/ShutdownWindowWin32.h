@@ -77,8 +77,8 @@ class ShutdownWindowWin32 : public WindowOps {
     HBRUSH background_ = nullptr;
     HBRUSH buttonFace_ = nullptr;
     std::vector<SizedFont> fonts_;
-    HBITMAP strip_ = nullptr;        // as drawn, 96 DPI
-    HBITMAP shownStrip_ = nullptr;   // at the window's whole-number scale
+    HBITMAP strip_ = nullptr;       // as drawn, 96 DPI
+    HBITMAP shownStrip_ = nullptr;  // at the window's whole-number scale
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
 };

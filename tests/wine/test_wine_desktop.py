@@ -1,44 +1,35 @@
-"""Lumora.exe under Wine on a real X desktop, driven by X input, in a Wine prefix of
-the test's own. At zero the real ExitWindowsEx runs: Wine asks each window to end its
-session and stops the program, and nothing outside that prefix is touched."""
+"""Lumora.exe under Wine on a real X desktop, driven by X input, in this build's Wine
+prefixes (one per display scale). At zero the real ExitWindowsEx runs: Wine asks each
+window to end its session and stops the program, and nothing outside the prefix is
+touched."""
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
-from lumora_session import BUTTON, HOURS_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
+from lumora_session import BUTTON, HOURS_TEXT, LAYOUT_COLOURS, SECONDS_TEXT, LumoraSession  # noqa: E402
+import wineprefix  # noqa: E402
 
 EXE = os.environ["LUMORA_EXE"]
+PREFIXES = os.environ["LUMORA_WINE_PREFIXES"]
+
+
+def wine_session(dpi=wineprefix.BASE_DPI):
+    prefix = wineprefix.prefix(PREFIXES, dpi)
+    extra = {k: v for k, v in wineprefix.wine_env(prefix).items()
+             if k in wineprefix.SETTINGS or k == "WINEPREFIX"}
+    return LumoraSession(["wine", EXE], extra_env=extra, by_pid=False, start_timeout=60)
 
 
 class WineDesktop(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="lumora-wine-")
-        cls.wine_env = {
-            "WINEPREFIX": os.path.join(cls.dir, "prefix"),
-            "WINEDEBUG": "-all",
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
-        }
-        env = dict(os.environ, DISPLAY="", **cls.wine_env)
-        subprocess.run(["wineboot", "--init"], env=env, stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=300)
-        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["wineserver", "-k"], env=dict(os.environ, **cls.wine_env),
-                       capture_output=True)
-        shutil.rmtree(cls.dir, ignore_errors=True)
+    def tearDown(self):
+        for dpi in (wineprefix.BASE_DPI, 192):
+            wineprefix.stop(wineprefix.prefix(PREFIXES, dpi))
 
     def session(self):
-        return LumoraSession(["wine", EXE], extra_env=self.wine_env, by_pid=False,
-                             start_timeout=60)
+        return wine_session()
 
     def test_opens_with_its_title_and_colours(self):
         with self.session() as s:
@@ -63,6 +54,15 @@ class WineDesktop(unittest.TestCase):
             # login manager for anything.
             self.assertIsNone(d.xvfb.poll())
             self.assertEqual(s.bus.power_off_calls(), [])
+
+    def test_opens_at_twice_the_size_at_192_dpi(self):
+        # Lumora.exe's manifest makes it DPI-aware: laid out anew, not stretched.
+        with wine_session(192) as s:
+            x, y, w, h = s.desktop.geometry(s.window)
+            self.assertEqual((w, h), (480, 352))
+            screen = s.desktop.grab()
+            for (cx, cy), colour in LAYOUT_COLOURS.items():
+                self.assertEqual(screen.pixel(x + 2 * cx, y + 2 * cy), colour, (cx, cy))
 
 
 if __name__ == "__main__":

@@ -271,6 +271,7 @@ TEST_F(Win32Window, EachPickerShowsBothDigits) {
         }
         int shapes = 0;
         bool touchesRightEdge = false;
+        std::vector<int> widths, sizes;
         for (int start = 0; start < w * h; ++start) {
             if (ink[static_cast<size_t>(start)] != 1) {
                 continue;
@@ -279,12 +280,15 @@ TEST_F(Win32Window, EachPickerShowsBothDigits) {
             ink[static_cast<size_t>(start)] = 2;
             int size = 0;
             bool atEdge = false;
+            int left = w, right = -1;
             while (!todo.empty()) {
                 const int at = todo.back();
                 todo.pop_back();
                 ++size;
                 const int x = at % w, y = at / w;
                 atEdge = atEdge || x == w - 1;
+                left = std::min(left, x);
+                right = std::max(right, x);
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = x + dx, ny = y + dy;
@@ -299,9 +303,27 @@ TEST_F(Win32Window, EachPickerShowsBothDigits) {
             if (size >= 3) {
                 ++shapes;
                 touchesRightEdge = touchesRightEdge || atEdge;
+                widths.push_back(right - left + 1);
+                sizes.push_back(size);
             }
         }
-        EXPECT_EQ(shapes, 2) << layout::kPickerBoxes[i].name;
+        ASSERT_EQ(shapes, 2) << layout::kPickerBoxes[i].name;
+        // Both are "0", drawn alike: a second one cut short by the field's edge is narrower
+        // and has less ink.
+        EXPECT_EQ(widths[0], widths[1]) << layout::kPickerBoxes[i].name << ": a digit is cut";
+        EXPECT_NEAR(sizes[0], sizes[1], sizes[0] / 10) << layout::kPickerBoxes[i].name;
+
+        // And by the numbers: the text fits in the field's own text area.
+        RECT area{};
+        SendMessageW(edit(i), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        HDC dc = GetDC(edit(i));
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit(i), WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, L"00", 2, &extent);
+        SelectObject(dc, old);
+        ReleaseDC(edit(i), dc);
+        EXPECT_LE(extent.cx, area.right - area.left) << layout::kPickerBoxes[i].name;
         EXPECT_FALSE(touchesRightEdge) << layout::kPickerBoxes[i].name << ": a digit is cut off";
     }
 }

@@ -41,6 +41,7 @@ def _set_dpi(path, dpi):
 
 def prefix(root, dpi=BASE_DPI):
     """The path of the prefix for dpi under root, made first if need be."""
+    root = os.path.abspath(root)  # Wine takes no relative prefix
     os.makedirs(root, exist_ok=True)
     path = os.path.join(root, "prefix-%d" % dpi)
     ready = os.path.join(path, ".lumora-ready")

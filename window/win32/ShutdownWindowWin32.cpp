@@ -110,32 +110,34 @@ void adjustFrame(RECT& rect, UINT dpi) {
     }
 }
 
-int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
+int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM kinds) {
+    *reinterpret_cast<DWORD*>(kinds) |= type | 0x8000;  // 0x8000: found at all
+    return 1;
 }
 
-bool faceInstalled(const Wide& face) {
+// Which kinds of font (RASTER_FONTTYPE, TRUETYPE_FONTTYPE) Windows has under the face;
+// 0 when it has none.
+DWORD fontKinds(const Wide& face) {
     LOGFONTW wanted{};
     wanted.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
-    bool found = false;
+    DWORD kinds = 0;
     HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &wanted, &noteFace, reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(screen, &wanted, &noteFace, reinterpret_cast<LPARAM>(&kinds), 0);
     ReleaseDC(nullptr, screen);
-    return found;
+    return kinds;
 }
 
-// The layout's face where Windows has it. "MS Sans Serif" is a bitmap face that cannot
-// scale and is not used above 96 DPI; its TrueType form, on every Windows since 2000,
-// has the same shapes at every size. Without either, the face Windows uses for messages.
+// The layout's face where Windows has it in a form that scales. Windows' "MS Sans Serif"
+// is a bitmap face, unused above 96 DPI; its TrueType form, on every Windows since 2000,
+// is "Microsoft Sans Serif". Without either, the face Windows uses for messages.
 Wide faceFor(const char* layoutFace) {
     Wide face = widen(layoutFace);
-    if (face == L"MS Sans Serif") {
-        face = Wide(L"Microsoft Sans Serif");
-    }
-    if (faceInstalled(face)) {
+    if ((fontKinds(face) & TRUETYPE_FONTTYPE) != 0) {
         return face;
+    }
+    if (face == L"MS Sans Serif" && fontKinds(Wide(L"Microsoft Sans Serif")) != 0) {
+        return Wide(L"Microsoft Sans Serif");
     }
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -412,6 +414,17 @@ void ShutdownWindowWin32::placeControls() {
         const int closed = scaled(box.rect.height);
         MoveWindow(combos_[i], scaled(box.rect.x), scaled(box.rect.y), scaled(box.rect.width),
                    closed + scaled(kListHeight), FALSE);
+        // Two digits must show in the layout's narrow pickers beside a drop-down button
+        // that takes a good part of them: the text gets all of the field but one pixel each
+        // side.
+        COMBOBOXINFO parts{};
+        parts.cbSize = sizeof parts;
+        if (GetComboBoxInfo(combos_[i], &parts) && parts.hwndItem != nullptr) {
+            const int margin = scaled(1);
+            SendMessageW(parts.hwndItem, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                         MAKELPARAM(margin, margin));
+        }
+
         // The field may come out a little taller than asked (Wine adds two pixels, and
         // reports them back as asked for): corrected from what was asked until it fits.
         auto field = static_cast<int>(

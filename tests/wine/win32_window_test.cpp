@@ -219,6 +219,56 @@ TEST_F(Win32Window, LaidOutAtThePrefixsDisplayScale) {
                 stripWidth / layout::kPicture1.width);
 }
 
+TEST_F(Win32Window, IconsAtTheSizesTheDisplayScaleAsksFor) {
+    using Metric = int(WINAPI*)(int, UINT);
+    const auto forDpi = reinterpret_cast<Metric>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    const struct {
+        WPARAM which;
+        int metric;
+    } icons[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+    for (const auto& icon : icons) {
+        const auto handle =
+            reinterpret_cast<HICON>(SendMessageW(window.handle(), WM_GETICON, icon.which, 0));
+        ASSERT_NE(handle, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(handle, &info));
+        BITMAP mask{};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor != nullptr) {
+            DeleteObject(info.hbmColor);
+        }
+        const int wanted =
+            forDpi != nullptr ? forDpi(icon.metric, window.dpi()) : GetSystemMetrics(icon.metric);
+        EXPECT_EQ(mask.bmWidth, wanted) << icon.metric;
+    }
+}
+
+// As when the window is moved to a monitor of another scale: laid out anew.
+TEST_F(Win32Window, FollowsADpiChange) {
+    const UINT before = window.dpi();
+    const UINT after = before * 3 / 2;
+    RECT suggested{};
+    GetWindowRect(window.handle(), &suggested);
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(after, after),
+                 reinterpret_cast<LPARAM>(&suggested));
+    pumpPending(window);
+    EXPECT_EQ(window.dpi(), after);
+    const RECT button = rectOf(command1());
+    EXPECT_EQ(button.left, scaled(layout::kCommand1.rect.x));
+    EXPECT_EQ(button.right - button.left, scaled(layout::kCommand1.rect.width));
+    const RECT box = rectOf(combo(2));
+    EXPECT_EQ(box.left, scaled(layout::kPickerBoxes[2].rect.x));
+    EXPECT_NEAR(box.bottom - box.top, scaled(layout::kPickerBoxes[2].rect.height), 1);
+    // The frame is Windows' to size; the window is at least the layout at the new scale.
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_GE(client.right + 1, scaled(layout::kClientWidth));
+    typeInto(1, "100");
+    EXPECT_EQ(window.pickerText(Picker::Combo2), "100");
+}
+
 TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
     const layout::Rect& s1 = layout::kShape1.rect;
     const layout::Rect& s2 = layout::kShape2.rect;

@@ -15,7 +15,9 @@ build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
 test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
                xdotool wmctrl x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev
+               # Debian's own checker, run on the built package
+               lintian)
 
 case "$what" in
     run) packages=("${build_packages[@]}") ;;

@@ -7,12 +7,16 @@ with its window frame.
 """
 
 import os
-import subprocess
+import site
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from lumora_session import BUTTON, MINUTES_TEXT, LumoraSession  # noqa: E402
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The test support package and the picture tool, as ctest finds them through PYTHONPATH.
+for folder in ("tests", "resources"):
+    site.addsitedir(os.path.join(ROOT, folder))
+
+from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, run_tool  # noqa: E402
 
 
 def main(program, out):
@@ -22,8 +26,7 @@ def main(program, out):
         time.sleep(2.3)
         s.desktop.xdotool("mousemove", 0, 0)
         x, y, w, h = s.desktop.geometry(s.window)
-        props = subprocess.run(["xprop", "-id", s.window, "_NET_FRAME_EXTENTS"],
-                               env=s.desktop.env, capture_output=True, text=True).stdout
+        props = run_tool(["xprop", "-id", s.window, "_NET_FRAME_EXTENTS"], env=s.desktop.env)
         left, right, top, bottom = (int(v) for v in props.split("=")[1].split(","))
         s.desktop.grab().save_png(out, (x - left, y - top, w + left + right, h + top + bottom))
 

@@ -8,12 +8,17 @@ with a mock login manager, grabbed with its window frame.
 """
 
 import os
-import subprocess
+import site
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from lumora_session import LumoraSession  # noqa: E402
-import wineprefix  # noqa: E402
+import wineprefix
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The test support package and the picture tool, as ctest finds them through PYTHONPATH.
+for folder in ("tests", "resources"):
+    site.addsitedir(os.path.join(ROOT, folder))
+
+from lumora_testing import LumoraSession, run_tool  # noqa: E402
 
 
 def grab(exe, prefixes, dpi, out):
@@ -25,8 +30,7 @@ def grab(exe, prefixes, dpi, out):
             d = s.desktop
             d.xdotool("mousemove", 0, 0)
             x, y, w, h = d.geometry(s.window)
-            props = subprocess.run(["xprop", "-id", s.window, "_NET_FRAME_EXTENTS"], env=d.env,
-                                   capture_output=True, text=True).stdout
+            props = run_tool(["xprop", "-id", s.window, "_NET_FRAME_EXTENTS"], env=d.env)
             left, right, top, bottom = (int(v) for v in props.split("=")[1].split(","))
             d.grab().save_png(out, (x - left, y - top, w + left + right, h + top + bottom))
     finally:

@@ -4,13 +4,11 @@ window to end its session and stops the program, and nothing outside the prefix 
 touched."""
 
 import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
-from lumora_session import BUTTON, HOURS_TEXT, LAYOUT_COLOURS, SECONDS_TEXT, LumoraSession  # noqa: E402
-import wineprefix  # noqa: E402
+import wineprefix
+from lumora_testing import BUTTON, HOURS_TEXT, LAYOUT_COLOURS, SECONDS_TEXT, LumoraSession
 
 EXE = os.environ["LUMORA_EXE"]
 PREFIXES = os.environ["LUMORA_WINE_PREFIXES"]

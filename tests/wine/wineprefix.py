@@ -2,14 +2,14 @@
 once and then reused. The 96 DPI one is made by wineboot; each other one is a copy of it
 with its own HKCU\\Control Panel\\Desktop\\LogPixels, which Wine takes as the DPI.
 
-    /usr/bin/python3 wineprefix.py ROOT DPI   makes the prefix if it is not there yet
+    /usr/bin/python3 wineprefix.py   makes the prefix for LUMORA_WINE_DPI under
+                                     LUMORA_WINE_PREFIXES if it is not there yet
 """
 
 import fcntl
 import os
 import shutil
 import subprocess
-import sys
 
 BASE_DPI = 96
 # No .NET or HTML engine: nothing here needs them, and Wine would offer to download both.
@@ -69,5 +69,11 @@ def stop(prefix_path):
         subprocess.run(["wineserver", "-k"], env=env, timeout=30)
 
 
+def from_environment():
+    """The prefix ctest's environment names, made first if need be."""
+    return prefix(os.environ["LUMORA_WINE_PREFIXES"],
+                  int(os.environ.get("LUMORA_WINE_DPI", BASE_DPI)))
+
+
 if __name__ == "__main__":
-    print(prefix(sys.argv[1], int(sys.argv[2])))
+    print(from_environment())

@@ -1,0 +1,169 @@
+"""A throwaway X desktop for end-to-end tests: Xvfb, the openbox window manager, input
+through xdotool (real X events), and screen grabs read pixel by pixel."""
+
+import contextlib
+import os
+import select
+import shutil
+import struct
+import subprocess
+import tempfile
+
+import xpmtool  # its PNG writer
+
+from .processes import ToolError, run_tool, start, wait_until
+
+START_TIMEOUT = 15
+
+
+class Desktop:
+    """env: the variables the desktop's programs start from (os.environ unless told)."""
+
+    def __init__(self, width=1024, height=768, env=None):
+        self.width, self.height = width, height
+        self._stack = contextlib.ExitStack()
+        try:
+            self._start(env)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, base):
+        self.dir = tempfile.mkdtemp(prefix="lumora-x-")
+        self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
+        read_fd, write_fd = os.pipe()
+        with os.fdopen(read_fd) as reader:
+            try:
+                self.xvfb = start(
+                    self._stack,
+                    ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                     "%dx%dx24" % (self.width, self.height), "-dpi", "96", "-nolisten", "tcp",
+                     "-noreset"],
+                    pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            finally:
+                os.close(write_fd)
+            # Xvfb writes its display number once it takes connections.
+            ready, _, _ = select.select([reader], [], [], START_TIMEOUT)
+            number = reader.readline().strip() if ready else ""
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ if base is None else base, DISPLAY=self.display,
+                        XDG_SESSION_TYPE="x11", XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
+                        XDG_RUNTIME_DIR=self.dir, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = start(self._stack, ["openbox"], env=self.env, stdin=subprocess.DEVNULL,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_until(self._wm_ready, START_TIMEOUT, "openbox did not start")
+
+    def _wm_ready(self):
+        if self.wm.poll() is not None:
+            raise RuntimeError("openbox ended with %d" % self.wm.returncode)
+        out = run_tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                       ok_codes=(0, 1))
+        return "window id" in out
+
+    wait_until = staticmethod(wait_until)
+
+    def xdotool(self, *args):
+        """Runs xdotool on this desktop; raises ToolError with its stderr if it fails."""
+        return run_tool(["xdotool"] + list(args), env=self.env)
+
+    def find_windows(self, name, pid=None):
+        # --all: a window must match every criterion, not just one of them.
+        args = ["search", "--all", "--onlyvisible"] + (["--pid", pid] if pid else []) + [
+            "--name", name]
+        # A search that finds nothing exits with 1 and says nothing.
+        return run_tool(["xdotool"] + args, env=self.env, ok_codes=(0, 1)).split()
+
+    def wait_window(self, name, timeout=START_TIMEOUT, pid=None):
+        return self.wait_until(lambda: (self.find_windows(name, pid) or [None])[0], timeout,
+                               "no window named %r appeared" % name)
+
+    def active_window(self):
+        """The active window's id, or None while there is none."""
+        try:
+            return self.xdotool("getactivewindow") or None
+        except ToolError:
+            return None
+
+    def title(self, wid):
+        return self.xdotool("getwindowname", wid)
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the window's client area on the screen."""
+        # Read from xwininfo: this xdotool adds the frame's offset to getwindowgeometry twice.
+        out = run_tool(["xwininfo", "-id", wid], env=self.env)
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                              "Width", "Height"))
+
+    def click(self, wid, x, y):
+        """Clicks at (x, y) of the window's client area."""
+        left, top, _, _ = self.geometry(wid)
+        self.xdotool("mousemove", "--sync", left + x, top + y)
+        self.xdotool("click", "1")
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "30", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def grab(self):
+        return Screen.grab(self.env)
+
+    def close(self):
+        """Ends openbox and then Xvfb, and removes the desktop's folder."""
+        self._stack.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Screen:
+    """The whole screen as RGB pixels, read from xwd's dump format."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @classmethod
+    def grab(cls, env):
+        data = subprocess.run(["xwd", "-root", "-silent"], env=env, capture_output=True,
+                              check=True, timeout=30).stdout
+        fields = struct.unpack(">25I", data[:100])
+        header_size, width, height = fields[0], fields[4], fields[5]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        red_mask, green_mask, blue_mask, ncolors = fields[14], fields[15], fields[16], fields[19]
+        if bits_per_pixel not in (24, 32) or (red_mask, green_mask, blue_mask) != (
+                0xFF0000, 0xFF00, 0xFF):
+            raise RuntimeError("unexpected screen format: %d bits per pixel" % bits_per_pixel)
+        step = bits_per_pixel // 8
+        start = header_size + 12 * ncolors
+        pixels = []
+        for row in range(height):
+            line = data[start + row * bytes_per_line:start + (row + 1) * bytes_per_line]
+            px = []
+            for x in range(0, width * step, step):
+                b = line[x:x + 3]
+                # Least significant byte first: blue, green, red.
+                px.append((b[2], b[1], b[0]) if byte_order == 0 else
+                          (b[-3], b[-2], b[-1]) if step == 3 else (line[x + 1], line[x + 2],
+                                                                   line[x + 3]))
+            pixels.append(px)
+        return cls(width, height, pixels)
+
+    def pixel(self, x, y):
+        return self.pixels[y][x]
+
+    def save_png(self, path, box=None):
+        x0, y0, w, h = box or (0, 0, self.width, self.height)
+        rows = [self.pixels[y][x0:x0 + w] for y in range(y0, y0 + h)]
+        with open(path, "wb") as f:
+            f.write(xpmtool.png_bytes(w, h, rows))

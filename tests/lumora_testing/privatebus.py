@@ -1,0 +1,143 @@
+"""A private system bus with a mock login manager, so that no test ever reaches the
+machine's real one: CI runs as root, and a real login manager would obey.
+
+Every program a test starts gets `env()`, and `assert_own()` checks that environment
+before anything is started with it.
+"""
+
+import contextlib
+import os
+import shutil
+import subprocess
+import tempfile
+
+import dbus
+
+from .processes import start, wait_until
+
+LOGIN1 = "org.freedesktop.login1"
+LOGIN1_PATH = "/org/freedesktop/login1"
+MANAGER = "org.freedesktop.login1.Manager"
+MOCK = "org.freedesktop.DBus.Mock"
+PYTHON = "/usr/bin/python3"
+
+# The places where a machine's real system bus listens; a test address is never one.
+REAL_SYSTEM_SOCKETS = ("/run/dbus/system_bus_socket", "/var/run/dbus/system_bus_socket")
+
+CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class PrivateSystemBus:
+    def __init__(self):
+        self.mock = None
+        self._connection = None
+        self._stack = contextlib.ExitStack()
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        self.dir = tempfile.mkdtemp(prefix="lumora-bus-")
+        self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
+        self.socket = os.path.join(self.dir, "system_bus_socket")
+        self.address = "unix:path=" + self.socket
+        config = os.path.join(self.dir, "bus.conf")
+        with open(config, "w") as f:
+            f.write(CONFIG.format(socket=self.socket))
+        self.daemon = start(self._stack, ["dbus-daemon", "--config-file=" + config, "--nofork",
+                                          "--nopidfile"], stdin=subprocess.DEVNULL)
+        self._stack.callback(self._disconnect)
+
+        def listening():
+            if self.daemon.poll() is not None:
+                raise RuntimeError("the private dbus-daemon ended with %d"
+                                   % self.daemon.returncode)
+            return os.path.exists(self.socket)
+        wait_until(listening, 10, "the private dbus-daemon did not start")
+
+    def env(self, base=None):
+        env = dict(os.environ if base is None else base)
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = self.address
+        # No session bus either: nothing the program does should leave this sandbox.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.dir, "no-session")
+        env["LUMORA_TEST_BUS_DIR"] = self.dir
+        return env
+
+    def assert_own(self, env):
+        """Refuses to go on unless env points at this bus and nowhere else."""
+        address = env.get("DBUS_SYSTEM_BUS_ADDRESS", "")
+        if address != self.address:
+            raise AssertionError("system bus address is not the test's own: %r" % address)
+        path = os.path.realpath(address[len("unix:path="):])
+        if path in REAL_SYSTEM_SOCKETS or not path.startswith(os.path.realpath(self.dir) + "/"):
+            raise AssertionError("system bus socket is not inside the test's folder: %r" % path)
+
+    @property
+    def connection(self):
+        if self._connection is None:
+            self._connection = dbus.bus.BusConnection(self.address)
+        return self._connection
+
+    def start_logind(self, log_path=None):
+        """Starts the mock login manager; PowerOff is accepted until told otherwise.
+        With log_path, the mock writes each call there with its time to the millisecond."""
+        env = self.env()
+        self.assert_own(env)
+        self.mock = start(self._stack,
+                          [PYTHON, "-m", "dbusmock", "--system", "--template", "logind"] +
+                          (["-l", log_path] if log_path else []),
+                          env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+        def on_the_bus():
+            if self.mock.poll() is not None:
+                raise RuntimeError("the mock login manager ended with %d" % self.mock.returncode)
+            return self.connection.name_has_owner(LOGIN1)
+        wait_until(on_the_bus, 15, "the mock login manager did not start")
+
+    def _mock(self):
+        return dbus.Interface(self.connection.get_object(LOGIN1, LOGIN1_PATH), MOCK)
+
+    def refuse_power_off(self, error_name):
+        """From now on PowerOff answers with the D-Bus error error_name."""
+        self._mock().AddMethod(
+            MANAGER, "PowerOff", "b", "",
+            "raise dbus.exceptions.DBusException('refused by the test', name=%r)" % error_name)
+
+    def hang_power_off(self, seconds=30):
+        """From now on PowerOff does not answer for `seconds`."""
+        self._mock().AddMethod(MANAGER, "PowerOff", "b", "", "time.sleep(%d)" % seconds)
+
+    def power_off_calls(self):
+        """The arguments of every PowerOff call the mock has seen."""
+        calls = self._mock().GetMethodCalls("PowerOff", timeout=30)
+        return [[bool(a) for a in args] for _, args in calls]
+
+    def _disconnect(self):
+        if self._connection is not None:
+            self._connection.close()
+            self._connection = None
+
+    def close(self):
+        """Ends the mock and the bus, and removes the bus's folder."""
+        self._stack.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

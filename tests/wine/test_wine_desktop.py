@@ -56,8 +56,12 @@ class WineDesktop(unittest.TestCase):
     def test_opens_at_twice_the_size_at_192_dpi(self):
         # Lumora.exe's manifest makes it DPI-aware: laid out anew, not stretched.
         with wine_session(192) as s:
-            x, y, w, h = s.desktop.geometry(s.window)
+            d = s.desktop
+            x, y, w, h = d.geometry(s.window)
             self.assertEqual((w, h), (480, 352))
+            # Centred as it opens; the title bar shifts the client area down a little.
+            self.assertLess(abs(x + w / 2 - d.width / 2), 4)
+            self.assertLess(abs(y + h / 2 - d.height / 2), 30)
             screen = s.desktop.grab()
             for (cx, cy), colour in LAYOUT_COLOURS.items():
                 self.assertEqual(screen.pixel(x + 2 * cx, y + 2 * cy), colour, (cx, cy))

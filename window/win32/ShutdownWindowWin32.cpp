@@ -175,13 +175,35 @@ HBITMAP enlarged(HBITMAP picture, int scale) {
     return out;
 }
 
+constexpr bool sameName(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool everyPickerHasItsLabel() {
+    for (const layout::PickerBox& box : layout::kPickerBoxes) {
+        bool found = false;
+        for (const layout::Label& label : layout::kLabels) {
+            found = found || sameName(box.label, label.name);
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(everyPickerHasItsLabel(), "a picker names a label the layout does not have");
+
 const layout::Label& labelNamed(const char* name) {
     for (const layout::Label& label : layout::kLabels) {
         if (std::strcmp(label.name, name) == 0) {
             return label;
         }
     }
-    return layout::kLabels[0];
+    return layout::kLabels[0];  // not reached: every picker's label is checked above
 }
 
 bool namesPickerLabel(const layout::Label& label) {
@@ -383,7 +405,7 @@ void ShutdownWindowWin32::applyDpi(UINT dpi) {
     }
 
     placeControls();
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void ShutdownWindowWin32::placeControls() {

@@ -484,8 +484,11 @@ struct Refused {
 };
 class RefusedText : public Win32Window, public testing::WithParamInterface<Refused> {};
 
+// Typed, then the button pressed without taking the focus (as a screen reader's "press"
+// does): the focus stays in the picker with the caret after the text, so the selection is
+// the window's own doing.
 TEST_P(RefusedText, BeepsAndSelectsThatPickersText) {
-    window.setPickerText(GetParam().picker, GetParam().text);
+    typeInto(static_cast<int>(GetParam().picker), GetParam().text);
     SendMessageW(command1(), BM_CLICK, 0, 0);
     pumpPending(window);
     EXPECT_EQ(window.beeps, 1);

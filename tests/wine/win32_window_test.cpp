@@ -302,6 +302,20 @@ TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
     const layout::Rgb y = layout::kBackground;
     EXPECT_EQ(shown.at(std::max(0L, strip.left + 3 * k + k / 2), strip.top + 4 * k + k / 2),
               static_cast<std::uint32_t>(y.r << 16 | y.g << 8 | y.b));
+    // Enlarged without smoothing: each of the picture's pixels is a square of one colour.
+    int mixed = 0;
+    for (int top = strip.top; top + k <= strip.bottom; top += k) {
+        for (int left = strip.left; left + k <= strip.right; left += k) {
+            for (int dy = 0; dy < k; ++dy) {
+                for (int dx = 0; dx < k; ++dx) {
+                    if (left >= 0 && shown.at(left + dx, top + dy) != shown.at(left, top)) {
+                        ++mixed;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mixed, 0) << "the strip was smoothed";
 }
 
 // Each digit is drawn as one connected shape of ink, its smoothed edges included.

@@ -50,7 +50,7 @@ BOOL WINAPI fakeExitWindowsEx(UINT flags, DWORD reserved) {
 }
 
 class WindowsPowerOff : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         call = {};
         lumora::MatiKomputer::replaceExitWindowsEx(&fakeExitWindowsEx);

@@ -8,7 +8,8 @@ import time
 import unittest
 
 import wineprefix
-from lumora_testing import BUTTON, HOURS_TEXT, LAYOUT_COLOURS, SECONDS_TEXT, LumoraSession
+from lumora_testing import (BUTTON, HOURS_TEXT, LAYOUT_COLOURS, MINUTES_TEXT, SECONDS_TEXT,
+                            LumoraSession)
 
 EXE = os.environ["LUMORA_EXE"]
 PREFIXES = os.environ["LUMORA_WINE_PREFIXES"]
@@ -65,6 +66,15 @@ class WineDesktop(unittest.TestCase):
             screen = s.desktop.grab()
             for (cx, cy), colour in LAYOUT_COLOURS.items():
                 self.assertEqual(screen.pixel(x + 2 * cx, y + 2 * cy), colour, (cx, cy))
+
+    def test_three_digits_typed_at_192_dpi_count_down_whole(self):
+        # Typed by X input: "100" minutes, not a cut "10", is 1 h 40 min.
+        with wine_session(192) as s:
+            s.type_into((2 * MINUTES_TEXT[0], 2 * MINUTES_TEXT[1]), "100")
+            s.click((2 * BUTTON[0], 2 * BUTTON[1]))
+            s.desktop.xdotool("windowminimize", s.window)
+            title = s.wait_title(lambda t: t.startswith("Sisa waktu = "), 5)
+            self.assertRegex(title, r"^Sisa waktu = 0?1 : 39 : 5\d$")
 
 
 if __name__ == "__main__":

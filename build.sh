@@ -21,7 +21,9 @@ build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
 test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
                xdotool wmctrl x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
                # Debian's own checker, run on the built package
-               lintian)
+               lintian
+               xfce4-session  # a real desktop session manager, for the power-off inside XFCE
+               xfconf)        # its settings daemon, which the session manager reads
 # The sanitize part: clang and its sanitizer and fuzzer runtimes.
 sanitize_packages=(clang libclang-rt-14-dev)
 # The windows part: the cross compilers, Wine for both processors, and the resource reader.

@@ -10,18 +10,6 @@ namespace {
 
 ExitWindowsExRoutine exitWindowsEx = nullptr;
 
-ExitWindowsExRoutine lookUpExitWindowsEx() {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    if (user32 == nullptr) {
-        user32 = LoadLibraryW(L"user32.dll");
-    }
-    if (user32 == nullptr) {
-        return nullptr;
-    }
-    return reinterpret_cast<ExitWindowsExRoutine>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "ExitWindowsEx")));
-}
-
 // Every user holds the shutdown privilege disabled, and ExitWindowsEx refuses to shut
 // down until it is enabled. False when the account does not hold it at all.
 bool enableShutdownPrivilege() {
@@ -44,6 +32,18 @@ bool enableShutdownPrivilege() {
 }
 
 }  // namespace
+
+ExitWindowsExRoutine lookUpExitWindowsEx() {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) {
+        user32 = LoadLibraryW(L"user32.dll");
+    }
+    if (user32 == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<ExitWindowsExRoutine>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "ExitWindowsEx")));
+}
 
 void replaceExitWindowsEx(ExitWindowsExRoutine routine) {
     exitWindowsEx = routine;

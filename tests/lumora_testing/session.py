@@ -1,5 +1,6 @@
 """One run of the real program on a throwaway desktop with a mock login manager on a
-private system bus, driven by X input at the places of its controls (see layout)."""
+private system bus (and, when asked, a private session bus for mock session managers),
+driven by X input at the places of its controls (see layout)."""
 
 import contextlib
 import subprocess
@@ -8,6 +9,7 @@ from . import layout
 from .desktop import Desktop
 from .privatebus import PrivateSystemBus
 from .processes import run_tool, start, wait_for, wait_until
+from .sessionbus import assert_buses_own
 
 
 class LumoraSession:
@@ -17,15 +19,20 @@ class LumoraSession:
     program: the command that starts Lumora (None: start nothing yet; see launch).
     extra_env: more variables for it. by_pid: whether its windows carry the started
     process's id (Wine's carry another). logind: whether the mock login manager runs;
-    logind_log: where the mock writes each call it gets, with its time."""
+    logind_log: where the mock writes each call it gets, with its time. session_bus: a
+    PrivateSessionBus for the programs, ended with the rest; without one they have no
+    session bus."""
 
     def __init__(self, program=None, extra_env=None, by_pid=True, start_timeout=15, logind=True,
-                 logind_log=None):
+                 logind_log=None, session_bus=None):
         self._stack = contextlib.ExitStack()
         self.process = None
         self.pid = None
         self.window = None
+        self.session_bus = session_bus
         try:
+            if session_bus is not None:
+                self._stack.enter_context(session_bus)
             self.bus = self._stack.enter_context(PrivateSystemBus())
             if logind:
                 self.bus.start_logind(logind_log)
@@ -37,10 +44,14 @@ class LumoraSession:
             raise
 
     def env(self, extra_env=None):
-        """The environment for a program of this session, checked to be on its own bus."""
+        """The environment for a program of this session, checked to be on its own buses."""
         env = self.bus.env(self.desktop.env)
+        # Nor the session of whoever runs the tests: Qt programs join it by themselves.
+        env.pop("SESSION_MANAGER", None)
+        if self.session_bus is not None:
+            env = self.session_bus.env(env)
         env.update(extra_env or {})
-        self.bus.assert_own(env)
+        assert_buses_own(env, self.bus, self.session_bus)
         return env
 
     def launch(self, program, extra_env=None, **popen_args):

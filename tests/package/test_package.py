@@ -14,6 +14,7 @@ import tempfile
 import unittest
 
 from lumora_testing import Desktop, PrivateSystemBus
+from lumora_testing.sessionbus import assert_buses_own
 
 BUILD = os.environ["LUMORA_BUILD"]
 APP_ID = os.environ["LUMORA_APP_ID"]
@@ -124,7 +125,8 @@ class DebianPackage(unittest.TestCase):
             bus.start_logind()
             desktop = stack.enter_context(Desktop())
             env = bus.env(desktop.env)
-            bus.assert_own(env)
+            env.pop("SESSION_MANAGER", None)  # nor the session of whoever runs the tests
+            assert_buses_own(env, bus)
             err = stack.enter_context(open(os.path.join(root, "stderr"), "w+"))
             program = subprocess.Popen([os.path.join(root, "usr", "bin", "lumora")], env=env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

@@ -50,7 +50,7 @@ BOOL WINAPI fakeExitWindowsEx(UINT flags, DWORD reserved) {
 }
 
 class WindowsPowerOff : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         call = {};
         lumora::MatiKomputer::replaceExitWindowsEx(&fakeExitWindowsEx);
@@ -63,7 +63,6 @@ TEST_F(WindowsPowerOff, AskedOnceToShutDownWithTheShutdownPrivilegeEnabled) {
     EXPECT_TRUE(lumora::MatiKomputer::requestPowerOff());
     EXPECT_EQ(call.count, 1);
     EXPECT_EQ(call.flags, static_cast<UINT>(EWX_SHUTDOWN));
-    EXPECT_EQ(call.flags, 1u);
     EXPECT_EQ(call.reserved, 0u);
     EXPECT_TRUE(call.privilegeEnabled);
 }
@@ -79,11 +78,11 @@ TEST_F(WindowsPowerOff, AnyNonZeroResultIsSuccess) {
     EXPECT_TRUE(lumora::MatiKomputer::requestPowerOff());
 }
 
-TEST(WindowsPowerOffLookup, User32ExportsTheRoutineLookedUpByName) {
-    // The real routine is only looked up here, never called.
-    HMODULE user32 = LoadLibraryW(L"user32.dll");
-    ASSERT_NE(user32, nullptr);
-    EXPECT_NE(GetProcAddress(user32, "ExitWindowsEx"), nullptr);
+TEST(WindowsPowerOffLookup, FindsTheRoutineTheLinkerWouldBind) {
+    // The import this test program links against is user32's ExitWindowsEx itself; the
+    // lookup by name must land on the same routine. Neither is called.
+    EXPECT_EQ(reinterpret_cast<void*>(lumora::MatiKomputer::lookUpExitWindowsEx()),
+              reinterpret_cast<void*>(&ExitWindowsEx));
 }
 
 }  // namespace

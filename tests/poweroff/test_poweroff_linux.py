@@ -6,6 +6,7 @@ import time
 import unittest
 
 from lumora_testing import PrivateSystemBus
+from lumora_testing.sessionbus import assert_buses_own
 
 PROBE = os.environ["LUMORA_POWEROFF_PROBE"]
 # The request gives up after 5 s; anything up to this much later still counts as bounded.
@@ -14,11 +15,13 @@ BOUND_S = 8
 
 def run_probe(bus):
     env = bus.env()
-    bus.assert_own(env)
+    # No session bus: these requests go straight to the login manager.
+    assert_buses_own(env, bus)
     started = time.monotonic()
     out = subprocess.run([PROBE], env=env, capture_output=True, text=True, timeout=60,
                          stdin=subprocess.DEVNULL)
-    return out.stdout.strip(), out.returncode, time.monotonic() - started
+    answer = out.stdout.split("\n", 1)[0]
+    return answer, out.returncode, time.monotonic() - started
 
 
 class PowerOffRequest(unittest.TestCase):

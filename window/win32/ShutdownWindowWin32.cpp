@@ -1,7 +1,12 @@
-// The main window on the plain Win32 API. The shapes and labels have no window of their
-// own: they are painted, bottom to top, on the window's yellow background.
+// The main window on the plain Win32 API. The shapes, the title and the credit line have
+// no window of their own: they are painted, bottom to top, on the window's yellow
+// background. Every place and size is the layout's, scaled to the window's DPI.
 #include "ShutdownWindowWin32.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cwchar>
 #include <utility>
 
 #include "layout.h"
@@ -15,48 +20,203 @@ constexpr wchar_t kClassName[] = L"LumoraShutdown";
 constexpr UINT_PTR kTimer1 = 1;
 constexpr int kCommand1Id = 101;  // not IDOK: Enter in a picker must not press the button
 constexpr int kComboIdBase = 201;
+constexpr int kLabelIdBase = 251;
 constexpr int kPicture1Id = 301;
+constexpr char kPicture1Name[] = "Picture1";
 constexpr int kListHeight = 200;  // the drop-down list below a picker
+constexpr int kFocusInset = 5;    // the button's focus rectangle inside its edge
+// Windows' own style for a window without resizing: minimize but no maximize, since
+// nothing follows a resize.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 COLORREF toColorref(layout::Rgb c) {
     return RGB(c.r, c.g, c.b);
 }
 
-std::wstring widen(const std::string& s) {
-    if (s.empty()) {
-        return {};
+// Zero-terminated UTF-16 for the wide API. Not std::wstring: the first use of that brings
+// the library's whole wide string, some 35 KB, into the program.
+class Wide {
+  public:
+    explicit Wide(size_t length) : chars_(length + 1, L'\0') {}
+    explicit Wide(const wchar_t* text) : chars_(text, text + std::wcslen(text) + 1) {}
+    const wchar_t* c_str() const { return chars_.data(); }
+    wchar_t* data() { return chars_.data(); }
+    size_t size() const { return chars_.size() - 1; }
+    void resize(size_t length) {
+        chars_.resize(length + 1);
+        chars_[length] = L'\0';
     }
+    bool operator==(const wchar_t* other) const { return std::wcscmp(c_str(), other) == 0; }
+
+  private:
+    std::vector<wchar_t> chars_;
+};
+
+Wide widen(const std::string& s) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
+    Wide out(static_cast<size_t>(n));
     MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
     return out;
 }
 
-std::string narrow(const std::wstring& s) {
-    if (s.empty()) {
-        return {};
-    }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
-                                      nullptr, nullptr);
+std::string narrow(const Wide& s) {
+    const int length = static_cast<int>(s.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, s.c_str(), length, out.data(), n, nullptr, nullptr);
     return out;
 }
 
-std::wstring windowText(HWND hwnd) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(
-        static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+Wide windowText(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    Wide text(static_cast<size_t>(length));
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
     return text;
 }
 
-HFONT makeFont(const layout::Font& f) {
-    // Point sizes at the 96 pixels per inch the layout is measured in.
-    const int height = -static_cast<int>(f.points * 96.0 / 72.0 + 0.5);
-    return CreateFontW(height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       VARIABLE_PITCH | FF_SWISS, widen(f.face).c_str());
+template <typename Routine>
+Routine user32Routine(const char* name) {
+    return reinterpret_cast<Routine>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// The per-monitor DPI routines came with Windows 10 1607; before that every window has
+// the system DPI, and the routines without a DPI give the figures for it.
+UINT systemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+UINT dpiOfWindow(HWND hwnd) {
+    using Routine = UINT(WINAPI*)(HWND);
+    static const auto routine = user32Routine<Routine>("GetDpiForWindow");
+    const UINT dpi = routine != nullptr ? routine(hwnd) : 0;
+    return dpi != 0 ? dpi : systemDpi();
+}
+
+int systemMetric(int index, UINT dpi) {
+    using Routine = int(WINAPI*)(int, UINT);
+    static const auto routine = user32Routine<Routine>("GetSystemMetricsForDpi");
+    return routine != nullptr ? routine(index, dpi) : GetSystemMetrics(index);
+}
+
+void adjustFrame(RECT& rect, UINT dpi) {
+    using Routine = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto routine = user32Routine<Routine>("AdjustWindowRectExForDpi");
+    if (routine == nullptr || !routine(&rect, kStyle, FALSE, 0, dpi)) {
+        AdjustWindowRectEx(&rect, kStyle, FALSE, 0);
+    }
+}
+
+int CALLBACK noteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM kinds) {
+    *reinterpret_cast<DWORD*>(kinds) |= type | 0x8000;  // 0x8000: found at all
+    return 1;
+}
+
+// Which kinds of font (RASTER_FONTTYPE, TRUETYPE_FONTTYPE) Windows has under the face;
+// 0 when it has none.
+DWORD fontKinds(const Wide& face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
+    DWORD kinds = 0;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &wanted, &noteFace, reinterpret_cast<LPARAM>(&kinds), 0);
+    ReleaseDC(nullptr, screen);
+    return kinds;
+}
+
+// The layout's face where Windows has it in a form that scales. Windows' "MS Sans Serif"
+// is a bitmap face, unused above 96 DPI; its TrueType form, on every Windows since 2000,
+// is "Microsoft Sans Serif". Without either, the face Windows uses for messages.
+Wide faceFor(const char* layoutFace) {
+    Wide face = widen(layoutFace);
+    if ((fontKinds(face) & TRUETYPE_FONTTYPE) != 0) {
+        return face;
+    }
+    if (face == L"MS Sans Serif" && fontKinds(Wide(L"Microsoft Sans Serif")) != 0) {
+        return Wide(L"Microsoft Sans Serif");
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        return Wide(metrics.lfMessageFont.lfFaceName);
+    }
+    return face;
+}
+
+HFONT makeFont(const char* face, double points, bool bold, UINT dpi) {
+    const int height = -static_cast<int>(std::lround(points * dpi / 72.0));
+    return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       VARIABLE_PITCH | FF_SWISS, faceFor(face).c_str());
+}
+
+// Pixel art keeps its hard edges: each pixel becomes a square of scale × scale.
+HBITMAP enlarged(HBITMAP picture, int scale) {
+    BITMAP size{};
+    GetObjectW(picture, sizeof size, &size);
+    HDC screen = GetDC(nullptr);
+    HDC from = CreateCompatibleDC(screen);
+    HDC to = CreateCompatibleDC(screen);
+    HBITMAP out = CreateCompatibleBitmap(screen, size.bmWidth * scale, size.bmHeight * scale);
+    HGDIOBJ oldFrom = SelectObject(from, picture);
+    HGDIOBJ oldTo = SelectObject(to, out);
+    SetStretchBltMode(to, COLORONCOLOR);
+    StretchBlt(to, 0, 0, size.bmWidth * scale, size.bmHeight * scale, from, 0, 0, size.bmWidth,
+               size.bmHeight, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+constexpr bool sameName(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool everyPickerHasItsLabel() {
+    for (const layout::PickerBox& box : layout::kPickerBoxes) {
+        bool found = false;
+        for (const layout::Label& label : layout::kLabels) {
+            found = found || sameName(box.label, label.name);
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(everyPickerHasItsLabel(), "a picker names a label the layout does not have");
+
+const layout::Label& labelNamed(const char* name) {
+    for (const layout::Label& label : layout::kLabels) {
+        if (std::strcmp(label.name, name) == 0) {
+            return label;
+        }
+    }
+    return layout::kLabels[0];  // not reached: every picker's label is checked above
+}
+
+bool namesPickerLabel(const layout::Label& label) {
+    for (const layout::PickerBox& box : layout::kPickerBoxes) {
+        if (std::strcmp(box.label, label.name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HMENU controlId(int id) {
+    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
 
 }  // namespace
@@ -65,9 +225,6 @@ ShutdownWindowWin32::ShutdownWindowWin32(HINSTANCE instance, PowerOffRequest pow
     : instance_(instance), shutdown_(*this, std::move(powerOff)) {
     background_ = CreateSolidBrush(toColorref(layout::kBackground));
     buttonFace_ = CreateSolidBrush(toColorref(layout::kCommand1.background));
-    dialogFont_ = makeFont(layout::kDialogFont);
-    titleFont_ = makeFont(layout::kLabels[0].font);
-    buttonFont_ = makeFont(layout::kCommand1.font);
     strip_ = static_cast<HBITMAP>(
         LoadImageW(instance, MAKEINTRESOURCEW(LUMORA_STRIP_BITMAP), IMAGE_BITMAP, 0, 0, 0));
 }
@@ -76,11 +233,18 @@ ShutdownWindowWin32::~ShutdownWindowWin32() {
     if (hwnd_ != nullptr) {
         DestroyWindow(hwnd_);
     }
+    for (const SizedFont& f : fonts_) {
+        DeleteObject(f.font);
+    }
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(background_), static_cast<HGDIOBJ>(buttonFace_),
-                      static_cast<HGDIOBJ>(dialogFont_), static_cast<HGDIOBJ>(titleFont_),
-                      static_cast<HGDIOBJ>(buttonFont_), static_cast<HGDIOBJ>(strip_)}) {
+                      static_cast<HGDIOBJ>(strip_), static_cast<HGDIOBJ>(shownStrip_)}) {
         if (o != nullptr) {
             DeleteObject(o);
+        }
+    }
+    for (HICON icon : {bigIcon_, smallIcon_}) {
+        if (icon != nullptr) {
+            DestroyIcon(icon);
         }
     }
 }
@@ -91,30 +255,24 @@ bool ShutdownWindowWin32::open(int showCommand) {
     wc.lpfnWndProc = &ShutdownWindowWin32::windowProc;
     wc.hInstance = instance_;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = background_;
+    // No class brush: the class outlives this window's brush. WM_ERASEBKGND paints it.
     wc.lpszClassName = kClassName;
-    wc.hIcon = static_cast<HICON>(
-        LoadImageW(instance_, MAKEINTRESOURCEW(LUMORA_ICON_GROUP), IMAGE_ICON, 32, 32, 0));
-    wc.hIconSm = static_cast<HICON>(
-        LoadImageW(instance_, MAKEINTRESOURCEW(LUMORA_ICON_GROUP), IMAGE_ICON, 16, 16, 0));
     RegisterClassExW(&wc);
 
-    // Minimize but no maximize, and a border that does not resize: nothing follows a resize.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT frame{0, 0, layout::kClientWidth, layout::kClientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int x = work.left + (work.right - work.left - width) / 2;
-    const int y = work.top + (work.bottom - work.top - height) / 2;
-
-    hwnd_ = CreateWindowExW(0, kClassName, widen(teks::kJudul).c_str(), style, x, y, width, height,
-                            nullptr, nullptr, instance_, this);
+    // Made hidden on the main monitor, then sized for the DPI it turned out to have.
+    hwnd_ = CreateWindowExW(0, kClassName, widen(teks::kJudul).c_str(), kStyle, 0, 0, 0, 0, nullptr,
+                            nullptr, instance_, this);
     if (hwnd_ == nullptr) {
         return false;
     }
+    const SIZE frame = frameSize();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - frame.cx) / 2,
+                 work.top + (work.bottom - work.top - frame.cy) / 2, frame.cx, frame.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd_, showCommand);
     UpdateWindow(hwnd_);
     return true;
@@ -123,44 +281,193 @@ bool ShutdownWindowWin32::open(int showCommand) {
 int ShutdownWindowWin32::run() {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        // Gives the window a dialog's keyboard: Tab and Shift+Tab move through the controls.
-        if (!IsDialogMessageW(hwnd_, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        dispatch(msg);
     }
     return static_cast<int>(msg.wParam);
 }
 
-void ShutdownWindowWin32::createControls() {
-    // Created in the keyboard focus order, which Tab follows.
-    const layout::Button& b = layout::kCommand1;
-    command1_ = CreateWindowExW(0, L"BUTTON", widen(teks::kMulai).c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, b.rect.x,
-                                b.rect.y, b.rect.width, b.rect.height, hwnd_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCommand1Id)),
-                                instance_, nullptr);
-    SendMessageW(command1_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), FALSE);
+void ShutdownWindowWin32::dispatch(MSG& msg) {
+    if (hwnd_ == nullptr || !IsDialogMessageW(hwnd_, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
 
-    for (int i = 0; i < 3; ++i) {
-        const layout::Rect& r = layout::kPickerBoxes[i].rect;
-        HWND c = CreateWindowExW(
-            0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
-            r.x, r.y, r.width, r.height + kListHeight, hwnd_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboIdBase + i)), instance_, nullptr);
-        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont_), FALSE);
-        // The closed picker is as tall as the layout says; the edge takes six pixels.
-        SendMessageW(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), r.height - 6);
-        SetWindowTextW(c, widen(teks::kNol).c_str());
-        combos_[i] = c;
+int ShutdownWindowWin32::scaled(int pixels) const {
+    return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+}
+
+SIZE ShutdownWindowWin32::frameSize() const {
+    RECT frame{0, 0, scaled(layout::kClientWidth), scaled(layout::kClientHeight)};
+    adjustFrame(frame, dpi_);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+HFONT ShutdownWindowWin32::font(const char* face, double points, bool bold) const {
+    for (const SizedFont& f : fonts_) {
+        if (std::strcmp(f.face, face) == 0 && f.points == points && f.bold == bold) {
+            return f.font;
+        }
+    }
+    return fonts_.empty() ? nullptr : fonts_.front().font;
+}
+
+void ShutdownWindowWin32::createControls() {
+    // Created in the keyboard focus order, which Tab follows. Each picker's label is a
+    // STATIC made just before its picker: screen readers name a combo box after the
+    // static that precedes it.
+    for (const char* name : layout::kFocusOrder) {
+        if (std::strcmp(name, layout::kCommand1.name) == 0) {
+            command1_ = CreateWindowExW(0, L"BUTTON", widen(teks::kMulai).c_str(),
+                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0,
+                                        0, hwnd_, controlId(kCommand1Id), instance_, nullptr);
+        } else if (std::strcmp(name, kPicture1Name) == 0) {
+            picture1_ =
+                CreateWindowExW(0, L"STATIC", widen(layout::kPictureText).c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY, 0, 0, 0,
+                                0, hwnd_, controlId(kPicture1Id), instance_, nullptr);
+        }
+        for (size_t i = 0; i < combos_.size(); ++i) {
+            const layout::PickerBox& box = layout::kPickerBoxes[i];
+            if (std::strcmp(name, box.name) != 0) {
+                continue;
+            }
+            const int n = static_cast<int>(i);
+            pickerLabels_[i] =
+                CreateWindowExW(0, L"STATIC", widen(labelNamed(box.label).text).c_str(),
+                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
+                                controlId(kLabelIdBase + n), instance_, nullptr);
+            // Scrolls sideways as the user types, so that a text never gets cut to the
+            // width of the field.
+            combos_[i] = CreateWindowExW(
+                0, L"COMBOBOX", L"",
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
+                0, 0, 0, hwnd_, controlId(kComboIdBase + n), instance_, nullptr);
+            SetWindowTextW(combos_[i], widen(teks::kNol).c_str());
+        }
+    }
+}
+
+void ShutdownWindowWin32::applyDpi(UINT dpi) {
+    dpi_ = dpi;
+    std::vector<SizedFont> old = std::move(fonts_);
+    fonts_.clear();
+    auto add = [&](const layout::Font& f) {
+        for (const SizedFont& made : fonts_) {
+            if (std::strcmp(made.face, f.face) == 0 && made.points == f.points &&
+                made.bold == f.bold) {
+                return;
+            }
+        }
+        fonts_.push_back({f.face, f.points, f.bold, makeFont(f.face, f.points, f.bold, dpi)});
+    };
+    add(layout::kDialogFont);
+    add(layout::kCommand1.font);
+    for (const layout::Label& label : layout::kLabels) {
+        add(label.font);
+    }
+    HFONT dialog =
+        font(layout::kDialogFont.face, layout::kDialogFont.points, layout::kDialogFont.bold);
+    for (HWND control : {combos_[0], combos_[1], combos_[2], pickerLabels_[0], pickerLabels_[1],
+                         pickerLabels_[2]}) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialog), FALSE);
+    }
+    const layout::Font& b = layout::kCommand1.font;
+    SendMessageW(command1_, WM_SETFONT, reinterpret_cast<WPARAM>(font(b.face, b.points, b.bold)),
+                 FALSE);
+    for (const SizedFont& f : old) {
+        DeleteObject(f.font);
     }
 
-    picture1_ = CreateWindowExW(
-        0, L"STATIC", widen(layout::kPictureText).c_str(),
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY, layout::kPicture1.x,
-        layout::kPicture1.y, layout::kPicture1.width, layout::kPicture1.height, hwnd_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPicture1Id)), instance_, nullptr);
-    SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip_));
+    // Whole-number scales only, never above the window's own, so that the strip keeps its
+    // sharp pixels and is never cut off at the bottom of the window.
+    const int stripScale = std::max(1, static_cast<int>(dpi) / USER_DEFAULT_SCREEN_DPI);
+    HBITMAP strip = enlarged(strip_, stripScale);
+    SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip));
+    if (shownStrip_ != nullptr) {
+        DeleteObject(shownStrip_);
+    }
+    shownStrip_ = strip;
+
+    // The icon group holds 32 and 16 pixel images; Windows scales the nearer one to the
+    // size this DPI asks for.
+    const std::pair<HICON*, WPARAM> icons[] = {{&bigIcon_, ICON_BIG}, {&smallIcon_, ICON_SMALL}};
+    for (const auto& [icon, which] : icons) {
+        const int x = systemMetric(which == ICON_BIG ? SM_CXICON : SM_CXSMICON, dpi);
+        const int y = systemMetric(which == ICON_BIG ? SM_CYICON : SM_CYSMICON, dpi);
+        HICON made = static_cast<HICON>(
+            LoadImageW(instance_, MAKEINTRESOURCEW(LUMORA_ICON_GROUP), IMAGE_ICON, x, y, 0));
+        SendMessageW(hwnd_, WM_SETICON, which, reinterpret_cast<LPARAM>(made));
+        if (*icon != nullptr) {
+            DestroyIcon(*icon);
+        }
+        *icon = made;
+    }
+
+    placeControls();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void ShutdownWindowWin32::placeControls() {
+    const layout::Rect& b = layout::kCommand1.rect;
+    MoveWindow(command1_, scaled(b.x), scaled(b.y), scaled(b.width), scaled(b.height), FALSE);
+
+    HFONT dialog =
+        font(layout::kDialogFont.face, layout::kDialogFont.points, layout::kDialogFont.bold);
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ oldFont = SelectObject(dc, dialog);
+    for (size_t i = 0; i < combos_.size(); ++i) {
+        const layout::PickerBox& box = layout::kPickerBoxes[i];
+        const layout::Label& label = labelNamed(box.label);
+        int width = scaled(label.rect.width);
+        int height = scaled(label.rect.height);
+        if (label.sizesToText) {
+            const Wide text = widen(label.text);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            width = extent.cx;
+            height = extent.cy;
+        }
+        MoveWindow(pickerLabels_[i], scaled(label.rect.x), scaled(label.rect.y), width, height,
+                   FALSE);
+
+        // The height given to a drop-down combo box includes its open list; the closed box
+        // is as tall as its edit field and edges, whose size Windows decides.
+        const int closed = scaled(box.rect.height);
+        MoveWindow(combos_[i], scaled(box.rect.x), scaled(box.rect.y), scaled(box.rect.width),
+                   closed + scaled(kListHeight), FALSE);
+        // Two digits must show in the layout's narrow pickers beside a drop-down button
+        // that takes a good part of them: the text gets all of the field but one pixel each
+        // side.
+        COMBOBOXINFO parts{};
+        parts.cbSize = sizeof parts;
+        if (GetComboBoxInfo(combos_[i], &parts) && parts.hwndItem != nullptr) {
+            const int margin = scaled(1);
+            SendMessageW(parts.hwndItem, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                         MAKELPARAM(margin, margin));
+        }
+
+        // The field may come out a little taller than asked (Wine adds two pixels, and
+        // reports them back as asked for): corrected from what was asked until it fits.
+        auto field = static_cast<int>(
+            SendMessageW(combos_[i], CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            RECT shown{};
+            GetWindowRect(combos_[i], &shown);
+            const int off = closed - (shown.bottom - shown.top);
+            if (off == 0) {
+                break;
+            }
+            field += off;
+            SendMessageW(combos_[i], CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        }
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd_, dc);
+
+    // A bitmap STATIC sizes itself to its picture; only its place is set.
+    SetWindowPos(picture1_, nullptr, scaled(layout::kPicture1.x), scaled(layout::kPicture1.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK ShutdownWindowWin32::windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -174,34 +481,52 @@ LRESULT CALLBACK ShutdownWindowWin32::windowProc(HWND hwnd, UINT message, WPARAM
     if (self == nullptr) {
         return DefWindowProcW(hwnd, message, w, l);
     }
-    return self->handle(message, w, l);
+    return self->handleMessage(hwnd, message, w, l);
 }
 
-LRESULT ShutdownWindowWin32::handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_CREATE:
             createControls();
+            applyDpi(dpiOfWindow(hwnd));
             shutdown_.onLoad();
             lastFocus_ = command1_;
             return 0;
+        case WM_DPICHANGED: {
+            // Windows suggests where the window goes; the size is the layout's at the new DPI.
+            applyDpi(HIWORD(w));
+            const auto* suggested = reinterpret_cast<const RECT*>(l);
+            const SIZE frame = frameSize();
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, frame.cx, frame.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_ACTIVATE:
             // As a dialog does: the focus goes back to the control that had it (at first
             // the button) instead of to the window itself.
             if (LOWORD(w) == WA_INACTIVE) {
                 HWND focus = GetFocus();
-                if (focus != nullptr && IsChild(hwnd_, focus)) {
+                if (focus != nullptr && IsChild(hwnd, focus)) {
                     lastFocus_ = focus;
                 }
                 return 0;
             }
             shutdown_.onActivate();
-            if (!IsIconic(hwnd_)) {
+            if (!IsIconic(hwnd)) {
                 SetFocus(lastFocus_ != nullptr ? lastFocus_ : command1_);
             }
             return 0;
         case WM_COMMAND:
             if (reinterpret_cast<HWND>(l) == command1_ && HIWORD(w) == BN_CLICKED) {
                 shutdown_.onClick();
+                return 0;
+            }
+            // The dialog keyboard turns Enter into IDOK. It presses the button that has
+            // the focus, as in a dialog; in a picker it does nothing.
+            if (LOWORD(w) == IDOK && l == 0) {
+                if (GetFocus() == command1_) {
+                    shutdown_.onClick();
+                }
                 return 0;
             }
             break;
@@ -211,11 +536,17 @@ LRESULT ShutdownWindowWin32::handle(UINT message, WPARAM w, LPARAM l) {
                 return 0;
             }
             break;
+        case WM_ERASEBKGND: {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            FillRect(reinterpret_cast<HDC>(w), &client, background_);
+            return TRUE;
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd_, &ps);
+            HDC dc = BeginPaint(hwnd, &ps);
             paint(dc);
-            EndPaint(hwnd_, &ps);
+            EndPaint(hwnd, &ps);
             return 0;
         }
         case WM_DRAWITEM: {
@@ -226,23 +557,30 @@ LRESULT ShutdownWindowWin32::handle(UINT message, WPARAM w, LPARAM l) {
             }
             break;
         }
-        case WM_CTLCOLORSTATIC:
-            if (reinterpret_cast<HWND>(l) == picture1_) {
+        case WM_CTLCOLORSTATIC: {
+            // The labels and the strip lie on nothing but the window's yellow: on its own
+            // brush, with the text drawn without a box, they are transparent.
+            const auto control = reinterpret_cast<HWND>(l);
+            if (control == picture1_ || control == pickerLabels_[0] ||
+                control == pickerLabels_[1] || control == pickerLabels_[2]) {
+                SetBkMode(reinterpret_cast<HDC>(w), TRANSPARENT);
+                SetTextColor(reinterpret_cast<HDC>(w), RGB(0, 0, 0));
                 return reinterpret_cast<LRESULT>(background_);
             }
             break;
+        }
         case WM_DESTROY:
-            KillTimer(hwnd_, kTimer1);
+            KillTimer(hwnd, kTimer1);
             PostQuitMessage(0);
             return 0;
         case WM_NCDESTROY:
-            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
             hwnd_ = nullptr;
             break;
         default:
             break;
     }
-    return DefWindowProcW(hwnd_, message, w, l);
+    return DefWindowProcW(hwnd, message, w, l);
 }
 
 void ShutdownWindowWin32::beep() {
@@ -256,23 +594,28 @@ void ShutdownWindowWin32::selectPickerText(Picker picker) {
 }
 
 void ShutdownWindowWin32::paint(HDC dc) const {
+    const int border = std::max(1, scaled(1));
     for (const layout::Shape& shape : {layout::kShape1, layout::kShape2}) {
-        const RECT r{shape.rect.x, shape.rect.y, shape.rect.x + shape.rect.width,
-                     shape.rect.y + shape.rect.height};
+        RECT r{scaled(shape.rect.x), scaled(shape.rect.y), scaled(shape.rect.x + shape.rect.width),
+               scaled(shape.rect.y + shape.rect.height)};
+        HBRUSH edge = CreateSolidBrush(toColorref(shape.border));
         HBRUSH fill = CreateSolidBrush(toColorref(shape.fill));
-        HBRUSH border = CreateSolidBrush(toColorref(shape.border));
+        FillRect(dc, &r, edge);
+        InflateRect(&r, -border, -border);
         FillRect(dc, &r, fill);
-        FrameRect(dc, &r, border);
         DeleteObject(fill);
-        DeleteObject(border);
+        DeleteObject(edge);
     }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     for (const layout::Label& label : layout::kLabels) {
-        HGDIOBJ old = SelectObject(dc, label.font.bold ? titleFont_ : dialogFont_);
-        RECT r{label.rect.x, label.rect.y, label.rect.x + label.rect.width,
-               label.rect.y + label.rect.height};
-        const std::wstring text = widen(label.text);
+        if (namesPickerLabel(label)) {
+            continue;  // a control of its own
+        }
+        HGDIOBJ old = SelectObject(dc, font(label.font.face, label.font.points, label.font.bold));
+        RECT r{scaled(label.rect.x), scaled(label.rect.y), scaled(label.rect.x + label.rect.width),
+               scaled(label.rect.y + label.rect.height)};
+        const Wide text = widen(label.text);
         // A label that sizes itself to its text is never cut off.
         const UINT flags = label.sizesToText ? DT_SINGLELINE | DT_NOCLIP : DT_WORDBREAK;
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags | DT_NOPREFIX);
@@ -285,8 +628,9 @@ void ShutdownWindowWin32::drawButton(const DRAWITEMSTRUCT& item) const {
     FillRect(item.hDC, &r, buttonFace_);
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
     DrawEdge(item.hDC, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    const std::wstring text = windowText(item.hwndItem);
-    HGDIOBJ old = SelectObject(item.hDC, buttonFont_);
+    const Wide text = windowText(item.hwndItem);
+    const layout::Font& f = layout::kCommand1.font;
+    HGDIOBJ old = SelectObject(item.hDC, font(f.face, f.points, f.bold));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, RGB(0, 0, 0));
     RECT textRect = r;
@@ -296,9 +640,10 @@ void ShutdownWindowWin32::drawButton(const DRAWITEMSTRUCT& item) const {
     DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textRect,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(item.hDC, old);
-    if (item.itemState & ODS_FOCUS) {
+    // Windows hides focus rectangles until the keyboard is used.
+    if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
         RECT focus = r;
-        InflateRect(&focus, -5, -5);
+        InflateRect(&focus, -scaled(kFocusInset), -scaled(kFocusInset));
         DrawFocusRect(item.hDC, &focus);
     }
 }

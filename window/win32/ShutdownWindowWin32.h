@@ -1,10 +1,13 @@
 // The main window on the plain Win32 API: lays out the same controls as the Qt window
-// from the shared layout description and hands its events to the countdown's Shutdown.
+// from the shared layout description, at the DPI of the monitor it is on, and hands its
+// events to the countdown's Shutdown.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "Shutdown.h"
 
@@ -21,6 +24,12 @@ class ShutdownWindowWin32 : public WindowOps {
     bool open(int showCommand);
     // Runs the message loop until the window is closed; gives the exit code.
     int run();
+    // One message of the loop, with a dialog's keyboard: Tab, Shift+Tab and Enter.
+    void dispatch(MSG& msg);
+
+    HWND handle() const { return hwnd_; }
+    // The dots per inch the window is laid out for now.
+    UINT dpi() const { return dpi_; }
 
     std::string pickerText(Picker picker) const override;
     void setPickerText(Picker picker, const std::string& text) override;
@@ -36,9 +45,22 @@ class ShutdownWindowWin32 : public WindowOps {
     void selectPickerText(Picker picker) override;
 
   private:
+    struct SizedFont {
+        const char* face;
+        double points;
+        bool bold;
+        HFONT font;
+    };
+
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);
-    LRESULT handle(UINT message, WPARAM w, LPARAM l);
+    LRESULT handleMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     void createControls();
+    // Fonts, icons, picture strip and every place and size, for dpi.
+    void applyDpi(UINT dpi);
+    void placeControls();
+    SIZE frameSize() const;
+    int scaled(int pixels) const;
+    HFONT font(const char* face, double points, bool bold) const;
     void paint(HDC dc) const;
     void drawButton(const DRAWITEMSTRUCT& item) const;
     HWND combo(Picker picker) const { return combos_[static_cast<int>(picker)]; }
@@ -46,16 +68,19 @@ class ShutdownWindowWin32 : public WindowOps {
     HINSTANCE instance_;
     Shutdown shutdown_;
     HWND hwnd_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::array<HWND, 3> combos_{};
+    std::array<HWND, 3> pickerLabels_{};  // the STATIC just before each picker
     HWND command1_ = nullptr;
     HWND picture1_ = nullptr;
     HWND lastFocus_ = nullptr;
     HBRUSH background_ = nullptr;
     HBRUSH buttonFace_ = nullptr;
-    HFONT dialogFont_ = nullptr;
-    HFONT titleFont_ = nullptr;
-    HFONT buttonFont_ = nullptr;
-    HBITMAP strip_ = nullptr;
+    std::vector<SizedFont> fonts_;
+    HBITMAP strip_ = nullptr;       // as drawn, 96 DPI
+    HBITMAP shownStrip_ = nullptr;  // at the window's whole-number scale
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
 };
 
 }  // namespace lumora

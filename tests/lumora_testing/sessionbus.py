@@ -1,0 +1,199 @@
+"""A private session bus with mock desktop session managers, so that no test reaches the
+machine's own session: a real session manager would end it and then power the machine off.
+
+The mocks are python3-dbusmock objects with the session managers' names, paths and
+methods; each method's behaviour is a line of Python that the mock runs when called.
+Every call is written to the mock's log as it arrives, so the calls can be read while a
+mock still holds its answer back.
+
+assert_buses_own() checks both buses of an environment before anything that could ask
+for a power-off is started with it.
+"""
+
+import contextlib
+import os
+import shutil
+import subprocess
+import tempfile
+from collections import namedtuple
+
+import dbus
+
+from .privatebus import PYTHON
+from .processes import start, wait_until
+
+# The socket is called "bus" so that the folder also serves as an XDG_RUNTIME_DIR.
+CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+"""
+
+# Where a machine's own session buses listen; a test address is never there.
+REAL_SESSION_DIRS = ("/run/user/", "/var/run/user/")
+
+SessionManager = namedtuple("SessionManager", "name path interface")
+
+# The desktops' session managers as they are on the session bus.
+KDE = SessionManager("org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown")
+XFCE = SessionManager("org.xfce.SessionManager", "/org/xfce/SessionManager",
+                      "org.xfce.Session.Manager")
+GNOME = SessionManager("org.gnome.SessionManager", "/org/gnome/SessionManager",
+                       "org.gnome.SessionManager")
+
+# What a mocked method does when called.
+ACCEPT = ""
+
+
+def refuse(error_name):
+    return "raise dbus.exceptions.DBusException('refused by the test', name=%r)" % error_name
+
+
+def answer_after(seconds, then=ACCEPT):
+    """Answers only after `seconds`, as GNOME does while its dialog is up."""
+    return "time.sleep(%r)\n%s" % (seconds, then)
+
+
+def _inside(path, folder):
+    return os.path.realpath(path).startswith(os.path.realpath(folder) + "/")
+
+
+class PrivateSessionBus:
+    def __init__(self):
+        self._connection = None
+        self._stack = contextlib.ExitStack()
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        self.dir = tempfile.mkdtemp(prefix="lumora-session-")
+        self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
+        self.socket = os.path.join(self.dir, "bus")
+        self.address = "unix:path=" + self.socket
+        config = os.path.join(self.dir, "session.conf")
+        with open(config, "w") as f:
+            f.write(CONFIG.format(socket=self.socket))
+        self.daemon = start(self._stack, ["dbus-daemon", "--config-file=" + config, "--nofork",
+                                          "--nopidfile"], stdin=subprocess.DEVNULL)
+        self._stack.callback(self._disconnect)
+
+        def listening():
+            if self.daemon.poll() is not None:
+                raise RuntimeError("the private session dbus-daemon ended with %d"
+                                   % self.daemon.returncode)
+            return os.path.exists(self.socket)
+        wait_until(listening, 10, "the private session dbus-daemon did not start")
+
+    def env(self, base):
+        """base (a system bus's env()) with this session bus in place of none."""
+        env = dict(base)
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        env["LUMORA_TEST_SESSION_DIR"] = self.dir
+        return env
+
+    def assert_own(self, env):
+        """Refuses to go on unless env's session bus is this one."""
+        address = env.get("DBUS_SESSION_BUS_ADDRESS", "")
+        if address != self.address:
+            raise AssertionError("session bus address is not the test's own: %r" % address)
+        path = address[len("unix:path="):]
+        if os.path.realpath(path).startswith(REAL_SESSION_DIRS) or not _inside(path, self.dir):
+            raise AssertionError("session bus socket is not inside the test's folder: %r" % path)
+
+    @property
+    def connection(self):
+        if self._connection is None:
+            self._connection = dbus.bus.BusConnection(self.address)
+        return self._connection
+
+    def start_mock(self, manager, methods, env):
+        """A session manager owning manager.name, with methods ({name: (in_sig, code)}) on
+        manager.path and manager.interface. env is checked to be this bus's first."""
+        self.assert_own(env)
+        mock = MockSessionManager(self, manager, env)
+        for method, (in_sig, code) in methods.items():
+            mock.control().AddMethod(manager.interface, method, in_sig, "", code)
+        return mock
+
+    def _disconnect(self):
+        if self._connection is not None:
+            self._connection.close()
+            self._connection = None
+
+    def close(self):
+        """Ends the mocks and the bus, and removes the bus's folder."""
+        self._stack.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class MockSessionManager:
+    def __init__(self, bus, manager, env):
+        self.bus, self.manager = bus, manager
+        self.log = os.path.join(bus.dir, manager.name + ".log")
+        # Belongs to the bus: ended before it, whichever way the test goes.
+        self.process = start(bus._stack, [PYTHON, "-m", "dbusmock", "--session", "-l", self.log,
+                                          manager.name, manager.path, manager.interface],
+                             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+        def on_the_bus():
+            if self.process.poll() is not None:
+                raise RuntimeError("the mock %s ended with %d"
+                                   % (manager.name, self.process.returncode))
+            return bus.connection.name_has_owner(manager.name)
+        wait_until(on_the_bus, 15, "the mock %s did not start" % manager.name)
+
+    def control(self):
+        return dbus.Interface(self.bus.connection.get_object(self.manager.name, self.manager.path),
+                              "org.freedesktop.DBus.Mock")
+
+    def _log_lines(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [line.rstrip("\n").split(" ", 1)[1] for line in f if " " in line]
+
+    def calls(self):
+        """Each call the mock has taken, as "Method arg..." in the order they came."""
+        return [line for line in self._log_lines() if " raised: " not in line]
+
+    def errors_answered(self):
+        """The calls the mock has answered with an error so far."""
+        return [line.split(" ", 1)[0] for line in self._log_lines() if " raised: " in line]
+
+
+def assert_buses_own(env, system_bus, session_bus=None):
+    """Refuses to go on unless both buses in env are the test's own: system_bus's, and
+    session_bus's or, without one, none at all (an address where nothing listens inside
+    system_bus's folder, or no address and no user bus outside the test's folders)."""
+    system_bus.assert_own(env)
+    if session_bus is not None and "DBUS_SESSION_BUS_ADDRESS" in env:
+        session_bus.assert_own(env)
+        return
+    folders = [system_bus.dir] + ([session_bus.dir] if session_bus is not None else [])
+    address = env.get("DBUS_SESSION_BUS_ADDRESS")
+    if address is None:
+        # The request then looks for XDG_RUNTIME_DIR/bus.
+        runtime = env.get("XDG_RUNTIME_DIR")
+        if runtime and not any(_inside(os.path.join(runtime, "bus"), f) for f in folders):
+            raise AssertionError("the runtime folder is not the test's own: %r" % runtime)
+        return
+    path = address[len("unix:path="):] if address.startswith("unix:path=") else ""
+    if not path or not _inside(path, system_bus.dir) or os.path.exists(path):
+        raise AssertionError("the session bus is not the test's own empty one: %r" % address)

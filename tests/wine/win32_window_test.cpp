@@ -1,0 +1,572 @@
+// The Win32 window in process, under Wine at the display scale of its prefix: laid out at
+// that scale, readable and typeable there, named for screen readers, and bound to the
+// countdown as on the Qt side. Controls are found by where the layout puts them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ShutdownWindowWin32.h"
+#include "countdown/rows.h"
+#include "layout.h"
+#include "texts.h"
+
+namespace lumora {
+namespace {
+
+using rows::operator<<;
+
+std::wstring widen(const char* s) {
+    return std::wstring(s, s + std::strlen(s));  // the layout's texts are ASCII
+}
+
+std::wstring textOf(HWND hwnd) {
+    wchar_t buffer[256] = {};
+    GetWindowTextW(hwnd, buffer, 256);
+    return buffer;
+}
+
+std::wstring classOf(HWND hwnd) {
+    wchar_t buffer[64] = {};
+    GetClassNameW(hwnd, buffer, 64);
+    return buffer;
+}
+
+// Counts as waited on: runs the window's messages until done() holds, or gives up.
+template <typename Done>
+bool pumpUntil(ShutdownWindowWin32& window, Done done, DWORD milliseconds = 10000) {
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            window.dispatch(msg);
+        }
+        if (done()) {
+            return true;
+        }
+        if (GetTickCount64() > deadline) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+void pumpPending(ShutdownWindowWin32& window) {
+    pumpUntil(window, [] { return true; });
+}
+
+class RecordingWindow : public ShutdownWindowWin32 {
+  public:
+    explicit RecordingWindow(PowerOffRequest powerOff)
+        : ShutdownWindowWin32(GetModuleHandleW(nullptr), std::move(powerOff)) {}
+    void beep() override {
+        ++beeps;
+        ShutdownWindowWin32::beep();
+    }
+    int beeps = 0;
+};
+
+class Win32Window : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.open(SW_SHOWNORMAL));
+        ASSERT_TRUE(pumpUntil(window, [&] { return IsChild(window.handle(), GetFocus()); }))
+            << "the window never took the focus";
+    }
+
+    int scaled(int pixels) const {
+        return MulDiv(pixels, static_cast<int>(window.dpi()), USER_DEFAULT_SCREEN_DPI);
+    }
+
+    RECT rectOf(HWND control) const {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    // The child the layout puts at (x, y), in the window's creation order.
+    HWND childAt(const layout::Rect& place, const wchar_t* className) const {
+        for (HWND c = GetWindow(window.handle(), GW_CHILD); c != nullptr;
+             c = GetWindow(c, GW_HWNDNEXT)) {
+            const RECT r = rectOf(c);
+            if (r.left == scaled(place.x) && r.top == scaled(place.y) && classOf(c) == className) {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+
+    HWND command1() const { return childAt(layout::kCommand1.rect, L"Button"); }
+    HWND picture1() const { return childAt(layout::kPicture1, L"Static"); }
+    HWND combo(int i) const { return childAt(layout::kPickerBoxes[i].rect, L"ComboBox"); }
+    HWND edit(int i) const { return FindWindowExW(combo(i), nullptr, L"Edit", nullptr); }
+
+    // The layout name of a control that takes the focus (a picker's edit counts as it).
+    std::string nameOf(HWND control) const {
+        if (control == command1()) {
+            return layout::kCommand1.name;
+        }
+        if (control == picture1()) {
+            return "Picture1";
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (control == combo(i) || control == edit(i)) {
+                return layout::kPickerBoxes[i].name;
+            }
+        }
+        return "?";
+    }
+
+    void typeInto(int picker, const char* text) {
+        window.selectPickerText(static_cast<Picker>(picker));
+        for (const char* c = text; *c != '\0'; ++c) {
+            PostMessageW(GetFocus(), WM_CHAR, static_cast<WPARAM>(*c), 1);
+        }
+        pumpPending(window);
+    }
+
+    // The client area as drawn, controls included, as 0xRRGGBB values.
+    struct Pixels {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        std::uint32_t at(int x, int y) const {
+            return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                       static_cast<size_t>(x)];
+        }
+    };
+    Pixels grab() {
+        RedrawWindow(window.handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        pumpPending(window);
+        RECT client{};
+        GetClientRect(window.handle(), &client);
+        Pixels p;
+        p.width = client.right;
+        p.height = client.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = p.width;
+        info.bmiHeader.biHeight = -p.height;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HDC source = GetDC(window.handle());
+        HDC memory = CreateCompatibleDC(source);
+        HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, p.width, p.height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        p.rgb.assign(px, px + static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+        for (std::uint32_t& v : p.rgb) {
+            v &= 0xFFFFFF;
+        }
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        ReleaseDC(window.handle(), source);
+        return p;
+    }
+
+    int powerOffs = 0;
+    bool powerOffAnswer = false;
+    RecordingWindow window{[this] {
+        ++powerOffs;
+        return powerOffAnswer;
+    }};
+};
+
+TEST_F(Win32Window, LaidOutAtThePrefixsDisplayScale) {
+    const DWORD expected = GetEnvironmentVariableW(L"LUMORA_EXPECTED_DPI", nullptr, 0);
+    if (expected > 0) {
+        wchar_t value[16] = {};
+        GetEnvironmentVariableW(L"LUMORA_EXPECTED_DPI", value, 16);
+        EXPECT_EQ(window.dpi(), static_cast<UINT>(std::wcstoul(value, nullptr, 10)));
+    }
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_NEAR(client.right, scaled(layout::kClientWidth), 1);
+    EXPECT_NEAR(client.bottom, scaled(layout::kClientHeight), 1);
+    const RECT button = rectOf(command1());
+    EXPECT_EQ(button.right - button.left, scaled(layout::kCommand1.rect.width));
+    EXPECT_EQ(button.bottom - button.top, scaled(layout::kCommand1.rect.height));
+    for (int i = 0; i < 3; ++i) {
+        const RECT box = rectOf(combo(i));
+        EXPECT_EQ(box.right - box.left, scaled(layout::kPickerBoxes[i].rect.width)) << i;
+        EXPECT_NEAR(box.bottom - box.top, scaled(layout::kPickerBoxes[i].rect.height), 1) << i;
+    }
+    // Whole-number scales only: each pixel of the strip stays a sharp square.
+    const RECT strip = rectOf(picture1());
+    const int stripWidth = strip.right - strip.left;
+    EXPECT_EQ(stripWidth % layout::kPicture1.width, 0);
+    EXPECT_EQ((strip.bottom - strip.top) * layout::kPicture1.width,
+              stripWidth * layout::kPicture1.height);
+    EXPECT_LE(stripWidth, scaled(layout::kPicture1.width));
+    EXPECT_LE(strip.bottom, client.bottom);
+
+    const RECT field = rectOf(edit(0));
+    std::printf("dpi %u: client %ld x %ld, picker edit %ld px wide, strip x%d\n", window.dpi(),
+                client.right, client.bottom, field.right - field.left,
+                stripWidth / layout::kPicture1.width);
+}
+
+TEST_F(Win32Window, IconsAtTheSizesTheDisplayScaleAsksFor) {
+    using Metric = int(WINAPI*)(int, UINT);
+    const auto forDpi = reinterpret_cast<Metric>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    const struct {
+        WPARAM which;
+        int metric;
+    } icons[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+    for (const auto& icon : icons) {
+        const auto handle =
+            reinterpret_cast<HICON>(SendMessageW(window.handle(), WM_GETICON, icon.which, 0));
+        ASSERT_NE(handle, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(handle, &info));
+        BITMAP mask{};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor != nullptr) {
+            DeleteObject(info.hbmColor);
+        }
+        const int wanted =
+            forDpi != nullptr ? forDpi(icon.metric, window.dpi()) : GetSystemMetrics(icon.metric);
+        EXPECT_EQ(mask.bmWidth, wanted) << icon.metric;
+    }
+}
+
+// As when the window is moved to a monitor of another scale: laid out anew.
+TEST_F(Win32Window, FollowsADpiChange) {
+    const UINT before = window.dpi();
+    const UINT after = before * 3 / 2;
+    RECT suggested{};
+    GetWindowRect(window.handle(), &suggested);
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(after, after),
+                 reinterpret_cast<LPARAM>(&suggested));
+    pumpPending(window);
+    EXPECT_EQ(window.dpi(), after);
+    const RECT button = rectOf(command1());
+    EXPECT_EQ(button.left, scaled(layout::kCommand1.rect.x));
+    EXPECT_EQ(button.right - button.left, scaled(layout::kCommand1.rect.width));
+    const RECT box = rectOf(combo(2));
+    EXPECT_EQ(box.left, scaled(layout::kPickerBoxes[2].rect.x));
+    EXPECT_NEAR(box.bottom - box.top, scaled(layout::kPickerBoxes[2].rect.height), 1);
+    // The frame is Windows' to size; the window is at least the layout at the new scale.
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_GE(client.right + 1, scaled(layout::kClientWidth));
+    typeInto(1, "100");
+    EXPECT_EQ(window.pickerText(Picker::Combo2), "100");
+}
+
+TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
+    const layout::Rect& s1 = layout::kShape1.rect;
+    const layout::Rect& s2 = layout::kShape2.rect;
+    const layout::Rect& b = layout::kCommand1.rect;
+    struct Point {
+        const char* name;
+        int x, y;
+        layout::Rgb colour;
+    };
+    // Inside each element and clear of every text and edge on it.
+    const Point points[] = {
+        {"window background", layout::kClientWidth - 4, layout::kClientHeight - 4,
+         layout::kBackground},
+        {"banner", s2.x + 4, s2.y + s2.height / 2, layout::kShape2.fill},
+        {"shadow beside the banner", (s2.x + s2.width + s1.x + s1.width) / 2,
+         (s1.y + s2.y + s2.height) / 2, layout::kShape1.fill},
+        {"shadow below the banner", (s1.x + s2.x + s2.width) / 2,
+         (s2.y + s2.height + s1.y + s1.height) / 2, layout::kShape1.fill},
+        {"button face", b.x + b.width / 8, b.y + b.height * 4 / 5, layout::kCommand1.background},
+    };
+    const Pixels shown = grab();
+    for (const Point& p : points) {
+        const layout::Rgb c = p.colour;
+        EXPECT_EQ(shown.at(scaled(p.x), scaled(p.y)),
+                  static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b))
+            << p.name;
+    }
+    // The strip's yellow three pixels in and four down, at its own whole-number scale.
+    const RECT strip = rectOf(picture1());
+    const int k = (strip.right - strip.left) / layout::kPicture1.width;
+    const layout::Rgb y = layout::kBackground;
+    EXPECT_EQ(shown.at(std::max(0L, strip.left + 3 * k + k / 2), strip.top + 4 * k + k / 2),
+              static_cast<std::uint32_t>(y.r << 16 | y.g << 8 | y.b));
+    // Enlarged without smoothing: each of the picture's pixels is a square of one colour.
+    int mixed = 0;
+    for (int top = strip.top; top + k <= strip.bottom; top += k) {
+        for (int left = strip.left; left + k <= strip.right; left += k) {
+            for (int dy = 0; dy < k; ++dy) {
+                for (int dx = 0; dx < k; ++dx) {
+                    if (left >= 0 && shown.at(left + dx, top + dy) != shown.at(left, top)) {
+                        ++mixed;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mixed, 0) << "the strip was smoothed";
+}
+
+// Each digit is drawn as one connected shape of ink, its smoothed edges included.
+TEST_F(Win32Window, EachPickerShowsBothDigits) {
+    const Pixels shown = grab();
+    for (int i = 0; i < 3; ++i) {
+        const RECT field = rectOf(edit(i));
+        const int w = field.right - field.left;
+        const int h = field.bottom - field.top;
+        std::vector<int> ink(static_cast<size_t>(w * h), 0);  // 1 ink, 2 counted
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t v = shown.at(field.left + x, field.top + y);
+                ink[static_cast<size_t>(y * w + x)] =
+                    ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF)) < 3 * 200;
+            }
+        }
+        int shapes = 0;
+        bool touchesRightEdge = false;
+        std::vector<int> widths, sizes;
+        for (int start = 0; start < w * h; ++start) {
+            if (ink[static_cast<size_t>(start)] != 1) {
+                continue;
+            }
+            std::vector<int> todo{start};
+            ink[static_cast<size_t>(start)] = 2;
+            int size = 0;
+            bool atEdge = false;
+            int left = w, right = -1;
+            while (!todo.empty()) {
+                const int at = todo.back();
+                todo.pop_back();
+                ++size;
+                const int x = at % w, y = at / w;
+                atEdge = atEdge || x == w - 1;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < w && ny < h &&
+                            ink[static_cast<size_t>(ny * w + nx)] == 1) {
+                            ink[static_cast<size_t>(ny * w + nx)] = 2;
+                            todo.push_back(ny * w + nx);
+                        }
+                    }
+                }
+            }
+            if (size >= 3) {
+                ++shapes;
+                touchesRightEdge = touchesRightEdge || atEdge;
+                widths.push_back(right - left + 1);
+                sizes.push_back(size);
+            }
+        }
+        ASSERT_EQ(shapes, 2) << layout::kPickerBoxes[i].name;
+        // Both are "0", drawn alike: a second one cut short by the field's edge is narrower
+        // and has less ink.
+        EXPECT_EQ(widths[0], widths[1]) << layout::kPickerBoxes[i].name << ": a digit is cut";
+        EXPECT_NEAR(sizes[0], sizes[1], sizes[0] / 10) << layout::kPickerBoxes[i].name;
+
+        // And by the numbers: the text fits in the field's own text area.
+        RECT area{};
+        SendMessageW(edit(i), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        HDC dc = GetDC(edit(i));
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit(i), WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, L"00", 2, &extent);
+        SelectObject(dc, old);
+        ReleaseDC(edit(i), dc);
+        EXPECT_LE(extent.cx, area.right - area.left) << layout::kPickerBoxes[i].name;
+        EXPECT_FALSE(touchesRightEdge) << layout::kPickerBoxes[i].name << ": a digit is cut off";
+    }
+}
+
+struct Typed {
+    const char* name;
+    const char* text;
+};
+class TypedText : public Win32Window, public testing::WithParamInterface<Typed> {};
+
+TEST_P(TypedText, ReadsBackUnchangedInEveryPicker) {
+    for (int i = 0; i < 3; ++i) {
+        typeInto(i, GetParam().text);
+        EXPECT_EQ(window.pickerText(static_cast<Picker>(i)), GetParam().text)
+            << layout::kPickerBoxes[i].name;
+    }
+    std::printf("dpi %u: typed %s, read back %s %s %s\n", window.dpi(), GetParam().text,
+                window.pickerText(Picker::Combo1).c_str(),
+                window.pickerText(Picker::Combo2).c_str(),
+                window.pickerText(Picker::Combo3).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypedText,
+                         testing::Values(Typed{"LargestInTheList", "59"},
+                                         Typed{"WiderThanTwoDigits", "100"}),
+                         rows::Name());
+
+TEST_F(Win32Window, CaptionsFitInsideTheButton) {
+    HWND button = command1();
+    const RECT r = rectOf(button);
+    HDC dc = GetDC(button);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    const int edge = 2 * GetSystemMetrics(SM_CXEDGE);
+    for (const char* caption : {teks::kMulai, teks::kStop}) {
+        const std::wstring text = widen(caption);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        EXPECT_GT(extent.cy, scaled(12)) << caption << ": the caption's font did not scale";
+        EXPECT_LE(extent.cx, r.right - r.left - edge) << caption;
+        EXPECT_LE(extent.cy, r.bottom - r.top - edge) << caption;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+}
+
+TEST_F(Win32Window, EachPickerFollowsAStaticWithItsLabel) {
+    // Screen readers name a combo box after the STATIC just before it.
+    for (const layout::PickerBox& box : layout::kPickerBoxes) {
+        const int i = static_cast<int>(&box - layout::kPickerBoxes);
+        HWND before = GetWindow(combo(i), GW_HWNDPREV);
+        ASSERT_NE(before, nullptr) << box.name;
+        EXPECT_EQ(classOf(before), L"Static") << box.name;
+        const layout::Label* label = nullptr;
+        for (const layout::Label& l : layout::kLabels) {
+            if (std::strcmp(l.name, box.label) == 0) {
+                label = &l;
+            }
+        }
+        ASSERT_NE(label, nullptr) << box.name;
+        EXPECT_EQ(textOf(before), widen(label->text)) << box.name;
+        // Where the label is drawn.
+        const RECT r = rectOf(before);
+        EXPECT_EQ(r.left, scaled(label->rect.x)) << box.name;
+        EXPECT_EQ(r.top, scaled(label->rect.y)) << box.name;
+    }
+}
+
+TEST_F(Win32Window, FocusStartsOnTheButtonAndTabFollowsTheLayout) {
+    std::vector<std::string> visited;
+    for (size_t step = 0; step <= std::size(layout::kFocusOrder); ++step) {
+        visited.push_back(nameOf(GetFocus()));
+        HWND focus = GetFocus();
+        PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(focus, WM_KEYUP, VK_TAB, 0xC0000001);
+        pumpUntil(
+            window, [&] { return GetFocus() != focus; }, 2000);
+    }
+    std::vector<std::string> expected(std::begin(layout::kFocusOrder),
+                                      std::end(layout::kFocusOrder));
+    expected.push_back(layout::kFocusOrder[0]);  // and round again
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(Win32Window, ListsAreFilledOnceWhateverTheActivations) {
+    for (int again = 0; again < 2; ++again) {
+        SendMessageW(window.handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+        SendMessageW(window.handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    }
+    const int counts[] = {24, 60, 60};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(SendMessageW(combo(i), CB_GETCOUNT, 0, 0), counts[i]);
+        for (int item = 0; item < counts[i]; ++item) {
+            wchar_t text[8] = {};
+            SendMessageW(combo(i), CB_GETLBTEXT, static_cast<WPARAM>(item),
+                         reinterpret_cast<LPARAM>(text));
+            wchar_t expected[8];
+            std::swprintf(expected, 8, L"%02d", item);
+            EXPECT_STREQ(text, expected);
+        }
+    }
+}
+
+struct Refused {
+    const char* name;
+    Picker picker;
+    const char* text;
+};
+class RefusedText : public Win32Window, public testing::WithParamInterface<Refused> {};
+
+// Typed, then the button pressed without taking the focus (as a screen reader's "press"
+// does): the focus stays in the picker with the caret after the text, so the selection is
+// the window's own doing.
+TEST_P(RefusedText, BeepsAndSelectsThatPickersText) {
+    typeInto(static_cast<int>(GetParam().picker), GetParam().text);
+    SendMessageW(command1(), BM_CLICK, 0, 0);
+    pumpPending(window);
+    EXPECT_EQ(window.beeps, 1);
+    const int i = static_cast<int>(GetParam().picker);
+    EXPECT_EQ(GetFocus(), edit(i));
+    DWORD start = 1, end = 0;
+    SendMessageW(combo(i), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, std::strlen(GetParam().text));
+    EXPECT_EQ(window.caption(), teks::kMulai);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedText,
+                         testing::Values(Refused{"LettersInTheHours", Picker::Combo1, "ab"},
+                                         Refused{"LettersInTheMinutes", Picker::Combo2, "abc"},
+                                         Refused{"LetterOInTheSeconds", Picker::Combo3, "1O"}),
+                         rows::Name());
+
+TEST_F(Win32Window, EnterPressesTheFocusedButtonAndDoesNothingInAPicker) {
+    typeInto(2, "30");
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    pumpPending(window);
+    EXPECT_EQ(window.caption(), teks::kMulai) << "Enter in a picker started the countdown";
+    EXPECT_EQ(window.beeps, 0);
+
+    SetFocus(command1());
+    PostMessageW(command1(), WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(pumpUntil(
+        window, [&] { return window.caption() == teks::kStop; }, 2000))
+        << "Enter on the button did not press it";
+    SendMessageW(command1(), BM_CLICK, 0, 0);
+    EXPECT_EQ(window.caption(), teks::kMulai);
+}
+
+// The message box of a refused power-off, seen as it opens: who owns it, then closed.
+HWND boxOwner = nullptr;
+std::wstring boxTitle;
+LRESULT CALLBACK watchBoxes(int code, WPARAM w, LPARAM l) {
+    if (code == HCBT_ACTIVATE) {
+        const auto box = reinterpret_cast<HWND>(w);
+        if (classOf(box) == L"#32770") {
+            boxOwner = GetWindow(box, GW_OWNER);
+            boxTitle = textOf(box);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST_F(Win32Window, RefusedPowerOffShowsABoxOwnedByTheWindow) {
+    HHOOK hook = SetWindowsHookExW(WH_CBT, &watchBoxes, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    boxOwner = nullptr;
+    window.setPickerText(Picker::Combo3, "01");
+    SendMessageW(command1(), BM_CLICK, 0, 0);
+    const bool shown = pumpUntil(
+        window, [&] { return boxOwner != nullptr; }, 5000);
+    UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(shown) << "no message box";
+    EXPECT_EQ(powerOffs, 1);
+    EXPECT_EQ(boxOwner, window.handle());
+    EXPECT_EQ(boxTitle, widen(teks::kGagalJudul));
+}
+
+}  // namespace
+}  // namespace lumora

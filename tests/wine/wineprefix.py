@@ -1,0 +1,79 @@
+"""The Wine prefixes the Windows tests run in: one per build and display scale, each made
+once and then reused. The 96 DPI one is made by wineboot; each other one is a copy of it
+with its own HKCU\\Control Panel\\Desktop\\LogPixels, which Wine takes as the DPI.
+
+    /usr/bin/python3 wineprefix.py   makes the prefix for LUMORA_WINE_DPI under
+                                     LUMORA_WINE_PREFIXES if it is not there yet
+"""
+
+import fcntl
+import os
+import shutil
+import subprocess
+
+BASE_DPI = 96
+# No .NET or HTML engine: nothing here needs them, and Wine would offer to download both.
+SETTINGS = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+
+
+def wine_env(prefix, base=None):
+    """The environment for running Wine in prefix, on top of base (os.environ)."""
+    env = dict(os.environ if base is None else base)
+    env.update(SETTINGS)
+    env["WINEPREFIX"] = prefix
+    return env
+
+
+def _boot(path):
+    env = wine_env(path, dict(os.environ, DISPLAY=""))
+    subprocess.run(["wineboot", "--init"], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=600)
+
+
+def _set_dpi(path, dpi):
+    env = wine_env(path, dict(os.environ, DISPLAY=""))
+    subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                    "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=300)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+
+
+def prefix(root, dpi=BASE_DPI):
+    """The path of the prefix for dpi under root, made first if need be."""
+    root = os.path.abspath(root)  # Wine takes no relative prefix
+    os.makedirs(root, exist_ok=True)
+    path = os.path.join(root, "prefix-%d" % dpi)
+    ready = os.path.join(path, ".lumora-ready")
+    with open(path + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.exists(ready):
+            shutil.rmtree(path, ignore_errors=True)
+            if dpi == BASE_DPI:
+                _boot(path)
+            else:
+                base = prefix(root, BASE_DPI)
+                subprocess.run(["cp", "-a", base, path], check=True)
+                os.remove(os.path.join(path, ".lumora-ready"))
+                _set_dpi(path, dpi)
+            open(ready, "w").close()
+    return path
+
+
+def stop(prefix_path):
+    """Waits until every Wine process of the prefix has ended, killing what is left."""
+    env = wine_env(prefix_path)
+    try:
+        subprocess.run(["wineserver", "-w"], env=env, timeout=30)
+    except subprocess.TimeoutExpired:
+        subprocess.run(["wineserver", "-k"], env=env, timeout=30)
+
+
+def from_environment():
+    """The prefix ctest's environment names, made first if need be."""
+    return prefix(os.environ["LUMORA_WINE_PREFIXES"],
+                  int(os.environ.get("LUMORA_WINE_DPI", BASE_DPI)))
+
+
+if __name__ == "__main__":
+    print(from_environment())

@@ -3,9 +3,12 @@ failed start included; servers leave no socket behind; failed tools and timeouts
 what went wrong."""
 
 import os
+import signal
+import subprocess
+import sys
 import unittest
 
-from lumora_testing import Desktop, LumoraSession, ToolError, hold, wait_for
+from lumora_testing import Desktop, LumoraSession, ToolError, hold, wait_for, wait_until
 
 
 def children():
@@ -43,6 +46,25 @@ class Harness(unittest.TestCase):
         self.assertFalse(os.path.exists(socket))
         for process in started:
             self.assertIsNotNone(process.returncode)
+
+    def test_a_killed_test_leaves_no_process_behind(self):
+        # A test that ctest kills at its timeout runs no clean-up of its own.
+        child = subprocess.Popen(
+            [sys.executable, "-c", "import lumora_testing, sys, time\n"
+             "s = lumora_testing.LumoraSession()\n"
+             "print(s.desktop.xvfb.pid, s.desktop.wm.pid, s.bus.daemon.pid, s.bus.mock.pid)\n"
+             "sys.stdout.flush()\n"
+             "time.sleep(600)\n"],
+            stdout=subprocess.PIPE, text=True)
+        try:
+            started = [int(pid) for pid in child.stdout.readline().split()]
+        finally:
+            child.send_signal(signal.SIGKILL)
+            child.wait()
+            child.stdout.close()
+        self.assertEqual(len(started), 4)
+        wait_until(lambda: not any(os.path.exists("/proc/%d" % pid) for pid in started), 15,
+                   "processes of a killed test lived on")
 
     def test_a_failed_xdotool_call_raises_with_its_message(self):
         with Desktop() as d:

@@ -4,6 +4,9 @@ Every process is started onto an ExitStack, which ends it when the stack closes,
 every way out: a passing test, a failing one, or a start that fails halfway.
 """
 
+import ctypes
+import os
+import signal
 import subprocess
 import time
 
@@ -29,9 +32,23 @@ def stop(process, timeout=STOP_TIMEOUT):
             process.wait()
 
 
+_PR_SET_PDEATHSIG = 1
+
+
+def _end_with_parent(parent):
+    """Runs in the child before it starts: SIGTERM comes to it when the test process
+    dies, even by SIGKILL (a ctest timeout), when no ExitStack gets to run."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+    if os.getppid() != parent:
+        os._exit(1)  # the parent died before the line above
+
+
 def start(stack, argv, **popen_args):
-    """Starts argv; the process belongs to stack, which ends it when it closes."""
-    process = stack.enter_context(subprocess.Popen(argv, **popen_args))
+    """Starts argv; the process belongs to stack, which ends it when it closes, and it
+    ends by itself if the test process dies first."""
+    parent = os.getpid()
+    process = stack.enter_context(
+        subprocess.Popen(argv, preexec_fn=lambda: _end_with_parent(parent), **popen_args))
     # Registered after entering, so this runs first: Popen's own exit waits for the end.
     stack.callback(stop, process)
     return process

@@ -52,13 +52,22 @@ class Desktop:
                         XDG_SESSION_TYPE="x11", XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
                         XDG_RUNTIME_DIR=self.dir, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = start(self._stack, ["openbox"], env=self.env, stdin=subprocess.DEVNULL,
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Ready only once its start-up command runs: it names itself the window manager
+        # before it has taken over the windows already there, and a program's window
+        # shown in between was seen to stay unmapped, unmanaged, for good. Nor does it
+        # join any session manager.
+        self._wm_ready_file = os.path.join(self.dir, "openbox-ready")
+        self.wm = start(self._stack, ["openbox", "--sm-disable", "--startup",
+                                      "touch " + self._wm_ready_file],
+                        env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
         self.wait_until(self._wm_ready, START_TIMEOUT, "openbox did not start")
 
     def _wm_ready(self):
         if self.wm.poll() is not None:
             raise RuntimeError("openbox ended with %d" % self.wm.returncode)
+        if not os.path.exists(self._wm_ready_file):
+            return False
         out = run_tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                        ok_codes=(0, 1))
         return "window id" in out

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -159,18 +160,10 @@ class PictureBox : public QLabel {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const qreal scale = devicePixelRatioF();
-        if (scale == std::floor(scale)) {
-            if (scaled_.isNull() || scaled_.devicePixelRatio() != scale) {
-                scaled_ = picture_.scaled(picture_.size() * static_cast<int>(scale),
-                                          Qt::IgnoreAspectRatio, Qt::FastTransformation);
-                scaled_.setDevicePixelRatio(scale);
-            }
-            p.drawPixmap(0, 0, scaled_);
-        } else {
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawPixmap(0, 0, picture_);
-        }
+        // The scale of what is painted on, a screen or an image; the widget's own may differ.
+        const qreal scale = p.paintEngine()->paintDevice()->devicePixelRatioF();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::floor(scale));
+        p.drawPixmap(0, 0, picture_);
         if (hasFocus()) {
             // Inside the part that shows: the strip sticks out past the window's left edge.
             p.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -180,7 +173,6 @@ class PictureBox : public QLabel {
 
   private:
     QPixmap picture_;
-    QPixmap scaled_;
 };
 
 // A picker whose list and its frame are made only when the list is first opened:

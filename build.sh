@@ -14,6 +14,12 @@ build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
                 libdbus-1-dev python3 fonts-dejavu-core)
 test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
                xdotool wmctrl x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
+               # the desktops the window's look is tested under: Qt's gtk3 platform theme,
+               # GNOME's GTK themes (Adwaita-dark), the Adwaita widget styles, qt6ct colours
+               qt6-gtk-platformtheme
+               gnome-themes-extra
+               adwaita-qt6
+               qt6ct
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils
                clang libclang-rt-14-dev)
 

@@ -12,25 +12,27 @@ Markdown table.
 - wake-ups while idle: context switches of all the program's threads per second
 - end-time error of a 60 s countdown: the mock's time of the PowerOff call minus the
   click, minus 60 s; with the machine idle, and with every core busy
-Figures are medians over RUNS runs (5 unless told), the programs taking turns. A
-second baseline, the bare window with one text label, shows what loading fonts costs.
-Needs python3-xlib (`./build.sh bench` installs it and runs this).
+Figures are medians over RUNS rounds (5 unless told; 9 or more for the README), the
+programs taking turns within each round. A second baseline, the bare window with one
+text label, shows what loading fonts costs; a third, where it is built, the floor
+window showing Lumora's texts in its three faces, shows the least any window with
+those texts costs. Needs python3-xlib (`./build.sh bench` installs it and runs this).
 """
 
 import multiprocessing
 import os
+import site
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from desktop import Desktop  # noqa: E402
-from lumora_session import BUTTON, MINUTES_TEXT, SECONDS_TEXT  # noqa: E402
-from privatebus import PrivateSystemBus  # noqa: E402
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The test support package and the picture tool, as ctest finds them through PYTHONPATH.
+for folder in ("tests", "resources"):
+    site.addsitedir(os.path.join(ROOT, folder))
+
+from lumora_testing import BUTTON, MINUTES_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -65,20 +67,28 @@ def peak_kib(pid):
 
 
 class Run:
-    """One start of a program on its own desktop and bus."""
+    """One start of a program on its own desktop and bus; the session owns every process
+    and ends them all on close, also when the start fails."""
 
     def __init__(self, argv, log_path=None):
-        self.bus = PrivateSystemBus()
-        self.desktop = Desktop()
-        self.bus.start_logind(log_path)
-        env = self.bus.env(self.desktop.env)
-        self.bus.assert_own(env)
-        self.x = xdisplay.Display(self.desktop.display)
+        self.session = LumoraSession(logind_log=log_path)
+        try:
+            self._start(argv)
+        except BaseException:
+            self.close()
+            raise
+        self.desktop = self.session.desktop
+
+    def _start(self, argv):
+        s = self.session
+        self.x = xdisplay.Display(s.desktop.display)
+        s.callback(self.x.close)
         root = self.x.screen().root
         clients = self.x.intern_atom("_NET_CLIENT_LIST")
         pid_atom = self.x.intern_atom("_NET_WM_PID")
         started = time.monotonic()
-        self.process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
+        self.process = s.process = s.launch(argv)
+        s.pid = self.process.pid
         window = None
         while window is None:
             prop = root.get_full_property(clients, X.AnyPropertyType)
@@ -88,12 +98,14 @@ class Run:
                 if pid and pid.value[0] == self.process.pid and \
                         w.get_attributes().map_state == X.IsViewable:
                     window = wid
+            if self.process.poll() is not None:
+                raise RuntimeError("%s ended with %d" % (argv[0], self.process.returncode))
             if time.monotonic() - started > 20:
                 raise RuntimeError("no window")
             if window is None:
                 time.sleep(0.001)
         self.startup = time.monotonic() - started
-        self.window = str(window)
+        self.window = s.window = str(window)
 
     def click_now(self):
         """Presses and releases the mouse button; gives the time the X server took it."""
@@ -109,11 +121,7 @@ class Run:
         return cpu_seconds(pid) - cpu, context_switches(pid) - switches
 
     def close(self):
-        self.x.close()
-        self.process.kill()
-        self.process.wait()
-        self.desktop.close()
-        self.bus.close()
+        self.session.close()
 
 
 def measure_program(argv, countdown):
@@ -125,10 +133,8 @@ def measure_program(argv, countdown):
         result["idle_cpu"] = cpu * 3
         result["wakeups"] = switches / 20
         if countdown:
-            r.desktop.click(r.window, *MINUTES_TEXT)
-            r.desktop.key("End", "shift+Home")
-            r.desktop.type("30")
-            r.desktop.click(r.window, *BUTTON)
+            r.session.type_into(MINUTES_TEXT, "30")
+            r.session.click(BUTTON)
             time.sleep(0.5)
             cpu, _ = r.sample(20)
             result["count_cpu"] = cpu * 3
@@ -143,9 +149,7 @@ def end_time_error(program):
         r = Run([program], log_path=log)
         try:
             time.sleep(1)
-            r.desktop.click(r.window, *SECONDS_TEXT)
-            r.desktop.key("End", "shift+Home")
-            r.desktop.type("60")
+            r.session.type_into(SECONDS_TEXT, "60")
             left, top, _, _ = r.desktop.geometry(r.window)
             r.desktop.xdotool("mousemove", "--sync", left + BUTTON[0], top + BUTTON[1])
             clicked = r.click_now()
@@ -177,10 +181,17 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     lumora = os.path.join(build, "window", "lumora")
     bare = os.path.join(build, "bench", "bare_window")
-    rows = {"lumora": [], "bare": [], "label": []}
+    floor = os.path.join(build, "bench", "floor_window")
+    # The baselines, in the table's order: (name, heading, command).
+    baselines = [("bare", "bare Qt window", [bare]),
+                 ("label", "bare window with one label", [bare, "--label"])]
+    if os.path.exists(floor):
+        baselines.append(("floor", "floor window (Lumora's texts and faces)", [floor]))
+    rows = {name: [] for name, _, _ in baselines}
+    rows["lumora"] = []
     for _ in range(runs):
-        rows["bare"].append(measure_program([bare], countdown=False))
-        rows["label"].append(measure_program([bare, "--label"], countdown=False))
+        for name, _, argv in baselines:
+            rows[name].append(measure_program(argv, countdown=False))
         rows["lumora"].append(measure_program([lumora], countdown=True))
     steal_before = steal_ticks()
     idle_errors = [end_time_error(lumora) for _ in range(runs)]
@@ -197,24 +208,27 @@ def main():
     def med(name, key):
         return statistics.median(r[key] for r in rows[name])
 
-    lines = ["| measure (median of %d) | Lumora | bare Qt window | ratio | bare window with one label | ratio |" % runs,
-             "|---|---|---|---|---|---|"]
+    heading = "| measure (median of %d) | Lumora |" % runs + "".join(
+        " %s | ratio |" % title for _, title, _ in baselines)
+    lines = [heading, "|---|---|" + "---|---|" * len(baselines)]
+    empty = " - | - |" * len(baselines)
     for label, key, unit, scale in (("start-up to mapped window", "startup", "ms", 1000),
                                     ("peak memory (VmHWM)", "peak", "MiB", 1 / 1024),
                                     ("CPU per minute, idle", "idle_cpu", "ms", 1000),
                                     ("wake-ups per second, idle", "wakeups", "", 1)):
-        a, b, c = (med(n, key) * scale for n in ("lumora", "bare", "label"))
-        ratio_b = "%.2f" % (a / b) if b else "-"
-        ratio_c = "%.2f" % (a / c) if c else "-"
-        lines.append("| %s | %.1f %s | %.1f %s | %s | %.1f %s | %s |"
-                     % (label, a, unit, b, unit, ratio_b, c, unit, ratio_c))
+        a = med("lumora", key) * scale
+        line = "| %s | %.1f %s |" % (label, a, unit)
+        for name, _, _ in baselines:
+            b = med(name, key) * scale
+            line += " %.1f %s | %s |" % (b, unit, "%.2f" % (a / b) if b else "-")
+        lines.append(line)
     count = med("lumora", "count_cpu") * 1000
-    lines.append("| CPU per minute, counting down | %.1f ms (%.2f ms per tick) | - | - | - | - |"
-                 % (count, count / 60))
-    lines.append("| end-time error of a 60 s countdown, idle machine | %+.1f ms | - | - | - | - |"
-                 % (statistics.median(idle_errors) * 1000))
-    lines.append("| end-time error of a 60 s countdown, all %d cores busy | %+.1f ms | - | - | - | - |"
-                 % (os.cpu_count(), statistics.median(busy_errors) * 1000))
+    lines.append("| CPU per minute, counting down | %.1f ms (%.2f ms per tick) |%s"
+                 % (count, count / 60, empty))
+    lines.append("| end-time error of a 60 s countdown, idle machine | %+.1f ms |%s"
+                 % (statistics.median(idle_errors) * 1000, empty))
+    lines.append("| end-time error of a 60 s countdown, all %d cores busy | %+.1f ms |%s"
+                 % (os.cpu_count(), statistics.median(busy_errors) * 1000, empty))
     print("\n".join(lines))
     print("\nend-time errors (ms), idle: %s; busy: %s" % (
         ", ".join("%+.1f" % (e * 1000) for e in idle_errors),

@@ -7,20 +7,26 @@ use, and is grabbed with its window frame.
     /usr/bin/python3 scripts/screenshot.py build/window/lumora docs/screenshot-dark.png \\
         "gtk3 Adwaita-dark" message
 
-The set-ups are listed in tests/e2e/desktop_setups.py ("default" when none is named).
+The set-ups are listed in tests/lumora_testing/desktop_setups.py ("default" when none
+is named).
 The scene is "counting" (the default: two seconds into a countdown from 00:30:00) or
 "message": the countdown has reached zero, the mock login manager has refused, and the
 error message, which follows the desktop's theme, stands beside the window.
 """
 
 import os
-import subprocess
+import site
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from desktop_setups import desktop_setup  # noqa: E402
-from lumora_session import BUTTON, MINUTES_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The test support package and the picture tool, as ctest finds them through PYTHONPATH.
+for folder in ("tests", "resources"):
+    site.addsitedir(os.path.join(ROOT, folder))
+
+from lumora_testing import (BUTTON, MINUTES_TEXT, SECONDS_TEXT, LumoraSession,  # noqa: E402
+                            run_tool, wait_until)
+from lumora_testing.desktop_setups import desktop_setup  # noqa: E402
 
 GAP = 12  # between the window and the message, in pixels
 
@@ -28,8 +34,7 @@ GAP = 12  # between the window and the message, in pixels
 def framed(s, wid):
     """(left, top, right, bottom) of a window with its frame, on the screen."""
     x, y, w, h = s.desktop.geometry(wid)
-    props = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=s.desktop.env,
-                           capture_output=True, text=True).stdout
+    props = run_tool(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=s.desktop.env)
     left, right, top, bottom = (int(v) for v in props.split("=")[1].split(","))
     return x - left, y - top, x + w + right, y + h + bottom
 
@@ -47,7 +52,7 @@ def main(program, out, setup="default", scene="counting"):
             _, top, right, _ = framed(s, s.window)
             # Beside the window; where it lands exactly is the window manager's choice.
             s.desktop.xdotool("windowmove", "--sync", box, right + GAP, top + GAP)
-            s.desktop.wait_until(lambda: framed(s, box)[0] > right, 5, "the message stayed")
+            wait_until(lambda: framed(s, box)[0] > right, 5, "the message stayed")
             windows.append(box)
         else:
             s.type_into(MINUTES_TEXT, "30")

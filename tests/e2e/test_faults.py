@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from lumora_session import BUTTON, SECONDS_TEXT, LumoraSession
+from lumora_testing import BUTTON, SECONDS_TEXT, LumoraSession, hold
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 
@@ -20,8 +20,7 @@ def start_one_second(s):
 def wait_one_error(test, s, within):
     """Waits for the error message, then makes sure no second one follows."""
     box = s.desktop.wait_window("^Error$", timeout=within, pid=s.pid)
-    time.sleep(1)
-    test.assertEqual(s.error_boxes(), [box])
+    hold(lambda: s.error_boxes() == [box], 1, "not just the one message")
     return box
 
 
@@ -74,8 +73,7 @@ class Faults(unittest.TestCase):
             # One tick, then the request's 5-second limit.
             self.assertGreater(elapsed, 5.5)
             self.assertLess(elapsed, 9)
-            time.sleep(1)
-            self.assertEqual(s.error_boxes(), [box])
+            hold(lambda: s.error_boxes() == [box], 1, "not just the one message")
             close_box(s, box, "Return")
             self.assertIsNone(s.process.poll())
 
@@ -87,8 +85,7 @@ class Faults(unittest.TestCase):
                     start_one_second(s)
                     box = wait_one_error(self, s, 5)
                     close_box(s, box, how)
-                    time.sleep(0.5)
-                    self.assertIsNone(s.process.poll())
+                    hold(lambda: s.process.poll() is None, 0.5, "the program ended")
                     self.assertEqual(len(s.bus.power_off_calls()), n)
                     s.click(BUTTON)  # Stop: back to Idle for the next round
 
@@ -100,28 +97,25 @@ class Faults(unittest.TestCase):
             # Five clicks: start, stop, start, stop, start.
             s.desktop.xdotool("click", "--repeat", 5, "--delay", 40, 1)
             s.wait_power_offs(1, 6)
-            time.sleep(3)
-            self.assertEqual(s.bus.power_off_calls(), [[False]])
-            self.assertIsNone(s.process.poll())
+            hold(lambda: s.process.poll() is None and s.bus.power_off_calls() == [[False]], 3,
+                 "a second request, or the program ended")
             # Four more: the count ended, so stop, start on "00" (nothing), ... no request.
             s.desktop.xdotool("click", "--repeat", 4, "--delay", 40, 1)
-            time.sleep(3)
-            self.assertEqual(len(s.bus.power_off_calls()), 1)
-            self.assertIsNone(s.process.poll())
+            hold(lambda: s.process.poll() is None and len(s.bus.power_off_calls()) == 1, 3,
+                 "a second request, or the program ended")
 
     def test_closing_the_window_while_the_message_is_open(self):
         with LumoraSession(PROGRAM) as s:
             s.bus.refuse_power_off("org.freedesktop.DBus.Error.AccessDenied")
             start_one_second(s)
             box = wait_one_error(self, s, 5)
+            # The window waits behind its modal message and takes no input, closing included.
             s.wm_close(s.window)
-            time.sleep(1)
-            if s.process.poll() is None:
-                # The window waits behind its message: closing the message lets it go on.
-                close_box(s, box, "Return")
-                time.sleep(0.5)
-                if s.process.poll() is None:
-                    s.wm_close(s.window)
+            hold(lambda: s.process.poll() is None and s.error_boxes() == [box], 1.5,
+                 "the window did not wait behind its message")
+            # Once the message is closed, closing the window ends the program.
+            close_box(s, box, "Return")
+            s.wm_close(s.window)
             self.assertEqual(s.process.wait(timeout=5), 0)
             self.assertEqual(len(s.bus.power_off_calls()), 1)
 

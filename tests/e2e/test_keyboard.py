@@ -4,27 +4,21 @@ a frame round it."""
 
 import json
 import os
-import subprocess
 import unittest
 
-from lumora_session import MINUTES_TEXT, LumoraSession
+from lumora_testing import MINUTES_TEXT, LumoraSession, run_tool, wait_until
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
-LAYOUT = json.loads(subprocess.run([os.environ["LUMORA_LAYOUT_JSON"]], capture_output=True,
-                                   check=True, text=True).stdout)
+LAYOUT = json.loads(run_tool([os.environ["LUMORA_LAYOUT_JSON"]]))
 
 
 class Keyboard(unittest.TestCase):
     def area(self, s, rect):
-        """The pixels of a part of the client area, as it shows now."""
-        x, y, _, _ = s.desktop.geometry(s.window)
-        screen = s.desktop.grab()
-        rx, ry, w, h = rect
-        return [screen.pixel(x + i, y + j) for j in range(max(ry, 0), ry + h)
-                for i in range(max(rx, 0), rx + w)]
+        """The pixels of a part of the client area as it shows now, in one list."""
+        return [p for row in s.picture(rect) for p in row]
 
     def wait_area(self, s, rect, predicate, message):
-        s.desktop.wait_until(lambda: predicate(self.area(s, rect)), 5, message)
+        wait_until(lambda: predicate(self.area(s, rect)), 5, message)
 
     def test_enter_on_the_focused_button_starts_and_stops(self):
         button = LAYOUT["Command1"]["rect"]

@@ -5,8 +5,8 @@ import subprocess
 import time
 import unittest
 
-from lumora_session import (BUTTON, HOURS_TEXT, SECONDS_ARROW, SECONDS_TEXT,
-                            LumoraSession)
+from lumora_testing import (BUTTON, BUTTON_CAPTION_BOX, HOURS_TEXT, SECONDS_ARROW,
+                            SECONDS_TEXT, LumoraSession, hold)
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 
@@ -29,7 +29,7 @@ class LinuxDesktop(unittest.TestCase):
             d = s.desktop
             s.type_into(HOURS_TEXT, "0")        # typed
             s.click(SECONDS_ARROW)              # picked from the list: "00" + 6 steps down
-            time.sleep(0.3)
+            s.wait_list_open()
             d.key(*["Down"] * 6, "Return")
             s.click(BUTTON)
             started = time.monotonic()
@@ -45,9 +45,8 @@ class LinuxDesktop(unittest.TestCase):
             elapsed = time.monotonic() - started
             self.assertGreater(elapsed, 5.5)
             self.assertLess(elapsed, 7.5)
-            time.sleep(2)
-            self.assertEqual(s.bus.power_off_calls(), [[False]])
-            self.assertEqual(s.error_boxes(), [])
+            hold(lambda: s.bus.power_off_calls() == [[False]] and s.error_boxes() == [], 2,
+                 "a second request or a message followed")
 
     def test_refusal_shows_one_error_and_stop_returns_to_idle(self):
         with LumoraSession(PROGRAM) as s:
@@ -56,8 +55,7 @@ class LinuxDesktop(unittest.TestCase):
             s.type_into(SECONDS_TEXT, "2")
             s.click(BUTTON)
             box = d.wait_window("^Error$", timeout=6, pid=s.pid)
-            time.sleep(1.5)
-            self.assertEqual(s.error_boxes(), [box])
+            hold(lambda: s.error_boxes() == [box], 1.5, "not just the one message")
             self.assertEqual(len(s.bus.power_off_calls()), 1)
             d.xdotool("windowactivate", "--sync", box)
             d.key("Return")
@@ -72,12 +70,14 @@ class LinuxDesktop(unittest.TestCase):
     def test_closing_while_counting_ends_the_program_and_sends_nothing(self):
         with LumoraSession(PROGRAM) as s:
             s.type_into(SECONDS_TEXT, "3")
-            s.click(BUTTON)
-            time.sleep(1.2)
+            started = time.monotonic()
+            # Running once the caption turns to "Stop".
+            s.click_and_wait_change(BUTTON, BUTTON_CAPTION_BOX)
             s.desktop.key("alt+F4")
             self.assertEqual(s.process.wait(timeout=5), 0)
-            time.sleep(3)
-            self.assertEqual(s.bus.power_off_calls(), [])
+            # The request would have come at zero, three seconds after the click.
+            hold(lambda: s.bus.power_off_calls() == [], started + 4 - time.monotonic(),
+                 "a power-off request arrived")
 
 
 if __name__ == "__main__":

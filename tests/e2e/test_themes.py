@@ -6,16 +6,14 @@ digits."""
 import collections
 import json
 import os
-import subprocess
 import time
 import unittest
 
-from desktop_setups import SETUPS, desktop_setup
-from lumora_session import BUTTON, MINUTES_TEXT, LumoraSession
+from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, run_tool, wait_until
+from lumora_testing.desktop_setups import SETUPS, desktop_setup
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
-LAYOUT = json.loads(subprocess.run([os.environ["LUMORA_LAYOUT_JSON"]], capture_output=True,
-                                   check=True, text=True).stdout)
+LAYOUT = json.loads(run_tool([os.environ["LUMORA_LAYOUT_JSON"]]))
 MINIMUM_CONTRAST = 4.5
 # Where the pickers' text lies: inside the frame and left of the arrow.
 PICKER_TEXT_INSET = (3, 3, 22, 3)  # left, top, right, bottom
@@ -92,8 +90,7 @@ class Themes(unittest.TestCase):
                 # Counting down once the first tick has written the pickers.
                 box = text_boxes()["Combo3"]
                 first = self.digits(s, box)
-                s.desktop.wait_until(lambda: self.digits(s, box) != first, 3,
-                                     "the seconds never changed")
+                wait_until(lambda: self.digits(s, box) != first, 3, "the seconds never changed")
                 self.check_texts(s, "counting", results)
         out = os.environ.get("LUMORA_CONTRAST_REPORT")
         if out:

@@ -4,13 +4,11 @@ their standard places, its dependencies are met on Debian 12, and its program st
 import glob
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from privatebus import PrivateSystemBus  # noqa: E402
+from lumora_testing import PrivateSystemBus
 
 BUILD = os.environ["LUMORA_BUILD"]
 APP_ID = os.environ["LUMORA_APP_ID"]

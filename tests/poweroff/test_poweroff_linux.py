@@ -2,12 +2,10 @@
 
 import os
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from privatebus import PrivateSystemBus  # noqa: E402
+from lumora_testing import PrivateSystemBus
 
 PROBE = os.environ["LUMORA_POWEROFF_PROBE"]
 # The request gives up after 5 s; anything up to this much later still counts as bounded.

@@ -3,14 +3,12 @@ desktop files pass the desktop's own validators."""
 
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "resources")
-sys.path.insert(0, RESOURCES)
-import xpmtool  # noqa: E402
+import xpmtool
 
 BUILD = os.environ.get("LUMORA_RESOURCES_BUILD", "")
 APP_ID = os.environ.get("LUMORA_APP_ID", "")

@@ -5,13 +5,11 @@ session and stops the program, and nothing outside that prefix is touched."""
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
-from lumora_session import BUTTON, HOURS_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
+from lumora_testing import BUTTON, HOURS_TEXT, SECONDS_TEXT, LumoraSession
 
 EXE = os.environ["LUMORA_EXE"]
 

@@ -1,72 +1,91 @@
 """A throwaway X desktop for end-to-end tests: Xvfb, the openbox window manager, input
 through xdotool (real X events), and screen grabs read pixel by pixel."""
 
+import contextlib
 import os
+import select
 import shutil
 import struct
 import subprocess
 import tempfile
-import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "resources"))
-import xpmtool  # noqa: E402  (its PNG writer)
+import xpmtool  # its PNG writer
+
+from .processes import ToolError, run_tool, start, wait_until
+
+START_TIMEOUT = 15
 
 
 class Desktop:
-    def __init__(self, width=1024, height=768):
+    """env: the variables the desktop's programs start from (os.environ unless told)."""
+
+    def __init__(self, width=1024, height=768, env=None):
         self.width, self.height = width, height
+        self._stack = contextlib.ExitStack()
+        try:
+            self._start(env)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, base):
         self.dir = tempfile.mkdtemp(prefix="lumora-x-")
+        self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
         read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
-             "-dpi", "96", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            number = f.readline().strip()
+        with os.fdopen(read_fd) as reader:
+            try:
+                self.xvfb = start(
+                    self._stack,
+                    ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                     "%dx%dx24" % (self.width, self.height), "-dpi", "96", "-nolisten", "tcp",
+                     "-noreset"],
+                    pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            finally:
+                os.close(write_fd)
+            # Xvfb writes its display number once it takes connections.
+            ready, _, _ = select.select([reader], [], [], START_TIMEOUT)
+            number = reader.readline().strip() if ready else ""
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
-        self.env = dict(os.environ, DISPLAY=self.display, XDG_SESSION_TYPE="x11",
-                        XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
+        self.env = dict(os.environ if base is None else base, DISPLAY=self.display,
+                        XDG_SESSION_TYPE="x11", XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
                         XDG_RUNTIME_DIR=self.dir, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait_until(self._wm_ready, 15, "openbox did not start")
+        self.wm = start(self._stack, ["openbox"], env=self.env, stdin=subprocess.DEVNULL,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_until(self._wm_ready, START_TIMEOUT, "openbox did not start")
 
     def _wm_ready(self):
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                             capture_output=True, text=True)
-        return "window id" in out.stdout
+        if self.wm.poll() is not None:
+            raise RuntimeError("openbox ended with %d" % self.wm.returncode)
+        out = run_tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                       ok_codes=(0, 1))
+        return "window id" in out
 
-    @staticmethod
-    def wait_until(predicate, timeout, message):
-        """Polls predicate until it gives a true value, which it returns."""
-        deadline = time.monotonic() + timeout
-        while True:
-            value = predicate()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise AssertionError(message)
-            time.sleep(0.05)
+    wait_until = staticmethod(wait_until)
 
     def xdotool(self, *args):
-        out = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
-                             capture_output=True, text=True, timeout=30)
-        return out.stdout.strip()
+        """Runs xdotool on this desktop; raises ToolError with its stderr if it fails."""
+        return run_tool(["xdotool"] + list(args), env=self.env)
 
     def find_windows(self, name, pid=None):
         # --all: a window must match every criterion, not just one of them.
         args = ["search", "--all", "--onlyvisible"] + (["--pid", pid] if pid else []) + [
             "--name", name]
-        return [w for w in self.xdotool(*args).split() if w]
+        # A search that finds nothing exits with 1 and says nothing.
+        return run_tool(["xdotool"] + args, env=self.env, ok_codes=(0, 1)).split()
 
-    def wait_window(self, name, timeout=15, pid=None):
+    def wait_window(self, name, timeout=START_TIMEOUT, pid=None):
         return self.wait_until(lambda: (self.find_windows(name, pid) or [None])[0], timeout,
-                          "no window named %r appeared" % name)
+                               "no window named %r appeared" % name)
+
+    def active_window(self):
+        """The active window's id, or None while there is none."""
+        try:
+            return self.xdotool("getactivewindow") or None
+        except ToolError:
+            return None
 
     def title(self, wid):
         return self.xdotool("getwindowname", wid)
@@ -74,8 +93,7 @@ class Desktop:
     def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the screen."""
         # Read from xwininfo: this xdotool adds the frame's offset to getwindowgeometry twice.
-        out = subprocess.run(["xwininfo", "-id", str(wid)], env=self.env, capture_output=True,
-                             text=True, timeout=30).stdout
+        out = run_tool(["xwininfo", "-id", wid], env=self.env)
         values = {}
         for line in out.splitlines():
             key, _, value = line.strip().partition(":")
@@ -99,11 +117,8 @@ class Desktop:
         return Screen.grab(self.env)
 
     def close(self):
-        for p in (self.wm, self.xvfb):
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        """Ends openbox and then Xvfb, and removes the desktop's folder."""
+        self._stack.close()
 
     def __enter__(self):
         return self

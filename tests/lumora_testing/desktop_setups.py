@@ -1,6 +1,6 @@
 """The desktop set-ups people run the window under, each as the environment and the
 configuration files a desktop session would give it. The end-to-end tests and the
-screenshot script take them from here."""
+screenshot script take them from here (lumora_testing.desktop_setups)."""
 
 import contextlib
 import os

@@ -5,13 +5,15 @@ Every program a test starts gets `env()`, and `assert_own()` checks that environ
 before anything is started with it.
 """
 
+import contextlib
 import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 import dbus
+
+from .processes import start, wait_until
 
 LOGIN1 = "org.freedesktop.login1"
 LOGIN1_PATH = "/org/freedesktop/login1"
@@ -40,23 +42,33 @@ CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configurat
 
 class PrivateSystemBus:
     def __init__(self):
+        self.mock = None
+        self._connection = None
+        self._stack = contextlib.ExitStack()
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
         self.dir = tempfile.mkdtemp(prefix="lumora-bus-")
+        self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
         self.socket = os.path.join(self.dir, "system_bus_socket")
         self.address = "unix:path=" + self.socket
         config = os.path.join(self.dir, "bus.conf")
         with open(config, "w") as f:
             f.write(CONFIG.format(socket=self.socket))
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"],
-            stdin=subprocess.DEVNULL,
-        )
-        self.mock = None
-        self._connection = None
-        deadline = time.monotonic() + 10
-        while not os.path.exists(self.socket):
-            if self.daemon.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("the private dbus-daemon did not start")
-            time.sleep(0.02)
+        self.daemon = start(self._stack, ["dbus-daemon", "--config-file=" + config, "--nofork",
+                                          "--nopidfile"], stdin=subprocess.DEVNULL)
+        self._stack.callback(self._disconnect)
+
+        def listening():
+            if self.daemon.poll() is not None:
+                raise RuntimeError("the private dbus-daemon ended with %d"
+                                   % self.daemon.returncode)
+            return os.path.exists(self.socket)
+        wait_until(listening, 10, "the private dbus-daemon did not start")
 
     def env(self, base=None):
         env = dict(os.environ if base is None else base)
@@ -86,18 +98,16 @@ class PrivateSystemBus:
         With log_path, the mock writes each call there with its time to the millisecond."""
         env = self.env()
         self.assert_own(env)
-        self.mock = subprocess.Popen(
-            [PYTHON, "-m", "dbusmock", "--system", "--template", "logind"] +
-            (["-l", log_path] if log_path else []),
-            env=env,
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL,
-        )
-        deadline = time.monotonic() + 15
-        while not self.connection.name_has_owner(LOGIN1):
-            if self.mock.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("the mock login manager did not start")
-            time.sleep(0.05)
+        self.mock = start(self._stack,
+                          [PYTHON, "-m", "dbusmock", "--system", "--template", "logind"] +
+                          (["-l", log_path] if log_path else []),
+                          env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+        def on_the_bus():
+            if self.mock.poll() is not None:
+                raise RuntimeError("the mock login manager ended with %d" % self.mock.returncode)
+            return self.connection.name_has_owner(LOGIN1)
+        wait_until(on_the_bus, 15, "the mock login manager did not start")
 
     def _mock(self):
         return dbus.Interface(self.connection.get_object(LOGIN1, LOGIN1_PATH), MOCK)
@@ -117,15 +127,14 @@ class PrivateSystemBus:
         calls = self._mock().GetMethodCalls("PowerOff", timeout=30)
         return [[bool(a) for a in args] for _, args in calls]
 
-    def close(self):
+    def _disconnect(self):
         if self._connection is not None:
             self._connection.close()
             self._connection = None
-        for process in (self.mock, self.daemon):
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def close(self):
+        """Ends the mock and the bus, and removes the bus's folder."""
+        self._stack.close()
 
     def __enter__(self):
         return self

@@ -1,0 +1,84 @@
+"""Owning the processes a test starts, and waiting on conditions instead of guessing.
+
+Every process is started onto an ExitStack, which ends it when the stack closes, on
+every way out: a passing test, a failing one, or a start that fails halfway.
+"""
+
+import subprocess
+import time
+
+# How long a process gets to end after SIGTERM before it is killed.
+STOP_TIMEOUT = 10
+POLL_INTERVAL = 0.05
+
+
+class ToolError(RuntimeError):
+    """A helper program (xdotool, xprop, ...) failed; the message carries its stderr."""
+
+
+def stop(process, timeout=STOP_TIMEOUT):
+    """Asks a process to end with SIGTERM and waits; kills it only if it does not end.
+    Servers end cleanly on SIGTERM (Xvfb removes its lock file and socket); SIGKILL
+    would leave them behind."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def start(stack, argv, **popen_args):
+    """Starts argv; the process belongs to stack, which ends it when it closes."""
+    process = stack.enter_context(subprocess.Popen(argv, **popen_args))
+    # Registered after entering, so this runs first: Popen's own exit waits for the end.
+    stack.callback(stop, process)
+    return process
+
+
+def run_tool(argv, env=None, timeout=30, ok_codes=(0,)):
+    """Runs a helper program to its end and gives its stripped standard output.
+    Raises ToolError, with the tool's stderr, unless its exit code is in ok_codes."""
+    out = subprocess.run([str(a) for a in argv], env=env, capture_output=True, text=True,
+                         timeout=timeout, stdin=subprocess.DEVNULL)
+    if out.returncode not in ok_codes:
+        raise ToolError("%s exited with %d: %s" % (" ".join(str(a) for a in argv),
+                                                   out.returncode, out.stderr.strip()))
+    return out.stdout.strip()
+
+
+def _text(message, last):
+    text = message() if callable(message) else message
+    return "%s (last seen: %r)" % (text, last)
+
+
+def wait_for(read, accept, timeout, message):
+    """Reads a value until accept(value) holds, and gives that value. On timeout raises
+    AssertionError with message and the last value read."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = read()
+        if accept(value):
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(_text(message, value))
+        time.sleep(POLL_INTERVAL)
+
+
+def wait_until(predicate, timeout, message):
+    """Polls predicate until it gives a true value, which it returns."""
+    return wait_for(predicate, bool, timeout, message)
+
+
+def hold(predicate, seconds, message):
+    """Checks that predicate stays true for the whole of `seconds`; fails as soon as it
+    does not. For things that must not happen, such as a second message box."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = predicate()
+        if not value:
+            raise AssertionError(_text(message, value))
+        if time.monotonic() > deadline:
+            return value
+        time.sleep(POLL_INTERVAL)

@@ -1,0 +1,168 @@
+"""One run of the real program on a throwaway desktop with a mock login manager on a
+private system bus, and the places of its controls for driving it by X input."""
+
+import contextlib
+import subprocess
+
+from .desktop import Desktop
+from .privatebus import PrivateSystemBus
+from .processes import run_tool, start, wait_for, wait_until
+
+# Points inside the controls, in the window's client area.
+HOURS_TEXT = (70, 98)
+MINUTES_TEXT = (110, 98)
+SECONDS_TEXT = (150, 98)
+SECONDS_ARROW = (176, 98)
+BUTTON = (120, 145)
+# Where the button's caption is drawn.
+BUTTON_CAPTION_BOX = (70, 132, 100, 26)
+
+# Colours the window shows at points of its client area, by the layout.
+LAYOUT_COLOURS = {
+    (3, 170): (255, 255, 0),     # window background
+    (20, 40): (255, 255, 255),   # banner
+    (229, 40): (128, 128, 128),  # shadow beside the banner
+    (120, 60): (128, 128, 128),  # shadow below it
+    (60, 160): (255, 128, 128),  # button face
+    (1, 75): (255, 255, 0),      # picture strip
+}
+
+
+class LumoraSession:
+    """Owns a private system bus with the mock login manager, a desktop, and every
+    program started in it, and ends them all on close, whichever way the test goes.
+
+    program: the command that starts Lumora (None: start nothing yet; see launch).
+    extra_env: more variables for it. by_pid: whether its windows carry the started
+    process's id (Wine's carry another). logind: whether the mock login manager runs;
+    logind_log: where the mock writes each call it gets, with its time."""
+
+    def __init__(self, program=None, extra_env=None, by_pid=True, start_timeout=15, logind=True,
+                 logind_log=None):
+        self._stack = contextlib.ExitStack()
+        self.process = None
+        self.pid = None
+        self.window = None
+        try:
+            self.bus = self._stack.enter_context(PrivateSystemBus())
+            if logind:
+                self.bus.start_logind(logind_log)
+            self.desktop = self._stack.enter_context(Desktop(env=self.bus.env()))
+            if program is not None:
+                self.start(program, extra_env, by_pid, start_timeout)
+        except BaseException:
+            self.close()
+            raise
+
+    def env(self, extra_env=None):
+        """The environment for a program of this session, checked to be on its own bus."""
+        env = self.bus.env(self.desktop.env)
+        env.update(extra_env or {})
+        self.bus.assert_own(env)
+        return env
+
+    def launch(self, program, extra_env=None, **popen_args):
+        """Starts a program on this desktop and bus; the session ends it on close."""
+        argv = program if isinstance(program, list) else [program]
+        return start(self._stack, argv, env=self.env(extra_env), stdin=subprocess.DEVNULL,
+                     **popen_args)
+
+    def callback(self, function, *args, **kwargs):
+        """Has function called on close, before what was started so far is ended."""
+        self._stack.callback(function, *args, **kwargs)
+
+    def start(self, program, extra_env=None, by_pid=True, start_timeout=15):
+        """Starts Lumora and waits for its window to be shown and active."""
+        self.process = self.launch(program, extra_env)
+        self.pid = self.process.pid if by_pid else None
+
+        def window():
+            if self.process.poll() is not None:
+                raise RuntimeError("the program ended with %d before its window showed"
+                                   % self.process.returncode)
+            return (self.desktop.find_windows("^Lumora$", self.pid) or [None])[0]
+        self.window = wait_until(window, start_timeout, "no window named 'Lumora' appeared")
+        # The first activation fills the lists; wait until the window has the focus.
+        wait_for(self.desktop.active_window, lambda w: w == self.window, 10,
+                 "the window never became active")
+        return self.process
+
+    def assert_opens_as_laid_out(self, test):
+        """Title, size, place in the middle of the screen and colours at first sight."""
+        d = self.desktop
+        test.assertEqual(self.title(), "Lumora")
+        x, y, w, h = d.geometry(self.window)
+        test.assertEqual((w, h), (240, 176))
+        # The title bar shifts the client area down a little from the exact middle.
+        test.assertLess(abs(x + w / 2 - d.width / 2), 4)
+        test.assertLess(abs(y + h / 2 - d.height / 2), 30)
+        screen = d.grab()
+        for (cx, cy), colour in LAYOUT_COLOURS.items():
+            test.assertEqual(screen.pixel(x + cx, y + cy), colour, (cx, cy))
+
+    def click(self, point):
+        self.desktop.click(self.window, *point)
+
+    def type_into(self, point, text):
+        self.click(point)
+        # Selects the whole text in a Qt line edit and a Win32 edit control alike.
+        self.desktop.key("End", "shift+Home")
+        self.desktop.type(text)
+
+    def title(self):
+        return self.desktop.title(self.window)
+
+    def wait_title(self, predicate, timeout):
+        """Waits until the title matches predicate and gives it."""
+        return wait_for(self.title, predicate, timeout, "the title never matched")
+
+    def wait_power_offs(self, count, timeout):
+        """Waits for at least count power-off requests and gives them all."""
+        return wait_for(self.bus.power_off_calls, lambda calls: len(calls) >= count, timeout,
+                        "fewer than %d power-off requests arrived" % count)
+
+    def wm_close(self, wid):
+        """Asks the window manager to close a window, as its close button does."""
+        run_tool(["wmctrl", "-i", "-c", wid], env=self.desktop.env)
+
+    def picture(self, box):
+        """The pixels of box (x, y, width, height) of the client area, row by row."""
+        left, top, _, _ = self.desktop.geometry(self.window)
+        x, y, w, h = box
+        screen = self.desktop.grab()
+        return [screen.pixels[row][left + x:left + x + w] for row in range(top + y, top + y + h)]
+
+    def wait_picture_changes(self, box, timeout, before=None):
+        """Waits until what box of the client area shows differs from `before` (what it
+        shows now, unless given)."""
+        before = self.picture(box) if before is None else before
+        wait_until(lambda: self.picture(box) != before, timeout,
+                   "nothing changed in %r" % (box,))
+
+    def click_and_wait_change(self, point, box, timeout=5):
+        """Clicks point and waits until box shows something else, such as the button's
+        caption turning. The pointer is moved first, so that hovering is no change."""
+        left, top, _, _ = self.desktop.geometry(self.window)
+        self.desktop.xdotool("mousemove", "--sync", left + point[0], top + point[1])
+        before = self.picture(box)
+        self.desktop.xdotool("click", "1")
+        self.wait_picture_changes(box, timeout, before)
+
+    def wait_list_open(self, timeout=5):
+        """Waits for a picker's list to show and gives its window: the program's one
+        visible window without a title. Needs by_pid."""
+        return wait_until(lambda: (self.desktop.find_windows("^$", self.pid) or [None])[0],
+                          timeout, "no list opened")
+
+    def error_boxes(self):
+        return self.desktop.find_windows("^Error$", pid=self.pid)
+
+    def close(self):
+        """Ends the program, the desktop and the bus, in that order."""
+        self._stack.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

@@ -270,7 +270,7 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     picture->setFocusPolicy(Qt::TabFocus);
     picture->setAccessibleName(QString::fromLatin1(layout::kPictureText));
 
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& entry = layout::kPickerBoxes[i];
         auto* combo = new PickerCombo(this, style);
         combo->setObjectName(QString::fromLatin1(entry.name));

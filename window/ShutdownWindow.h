@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 
 #include "Shutdown.h"
 
@@ -40,7 +41,7 @@ class ShutdownWindow : public QWidget, public WindowOps {
     void paintEvent(QPaintEvent* e) override;
 
   private:
-    QComboBox* combo(Picker picker) const { return combos_[static_cast<int>(picker)]; }
+    QComboBox* combo(Picker picker) const { return combos_[static_cast<std::size_t>(picker)]; }
 
     Shutdown shutdown_;
     std::array<QComboBox*, 3> combos_{};

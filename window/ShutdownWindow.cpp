@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -149,6 +151,29 @@ void useStyle(QWidget* root, QStyle* style) {
     }
 }
 
+// The window's icon, drawn from the compiled-in pictures when the desktop asks: the
+// larger sizes are the 32 px image with each pixel made a square, as the desktop's icon
+// files are, and live only while they are handed over.
+class PictureIconEngine : public QIconEngine {
+  public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        if (size.width() <= 16 && size.height() <= 16) {
+            return QPixmap(pictures::icon16());
+        }
+        const QPixmap icon32(pictures::icon32());
+        const int factor = std::max(1, std::min(size.width(), size.height()) / 32);
+        return icon32.scaled(icon32.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)};
+    }
+    QIconEngine* clone() const override { return new PictureIconEngine; }
+};
+
 // The strip scaled to the screen: pixel for pixel at whole-number scales, where
 // smoothing would only blur its one-pixel strokes; smoothed at fractional ones.
 class PictureBox : public QLabel {
@@ -240,17 +265,7 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     QStyle* style = layoutStyle(this);
     const DialogFontWhileBuilding dialogFont;
 
-    // Built from the compiled-in pictures; the larger sizes are the 32 px image with each
-    // pixel made a square, as the desktop's icon files are.
-    QIcon icon;
-    const QPixmap icon32(pictures::icon32());
-    icon.addPixmap(QPixmap(pictures::icon16()));
-    icon.addPixmap(icon32);
-    for (const int factor : {2, 4}) {
-        icon.addPixmap(
-            icon32.scaled(icon32.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(new PictureIconEngine));
 
     // Created in the order they are drawn in; the shapes are painted under all of them.
     for (const layout::Label& entry : layout::kLabels) {

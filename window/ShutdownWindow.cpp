@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QStyle>
 #include <QStyleFactory>
 #include <algorithm>
@@ -205,6 +206,9 @@ class PictureBox : public QLabel {
 class PickerCombo : public QComboBox {
   public:
     PickerCombo(QWidget* parent, QStyle* style) : QComboBox(parent), style_(style) {
+        // Plain texts are all a picker's list holds: the default model's items would take
+        // several times their memory.
+        setModel(new QStringListModel(this));
         // A line edit of its own makes the box editable without building the list now.
         setLineEdit(new QLineEdit(this));
     }

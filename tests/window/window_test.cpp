@@ -177,6 +177,42 @@ class WindowTest : public QObject {
         QCOMPARE(label->size(), metrics.size(0, text));
     }
 
+    // Grown or shrunk to their texts in the face that stands in, the labels that size
+    // themselves still lie where the layout puts them: on the banner, or clear of every
+    // other control.
+    void labelsStayInTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("onBanner");
+        const QRect banner = toQRect(layout::kShape2.rect);
+        for (const layout::Label& label : layout::kLabels) {
+            if (label.sizesToText) {
+                QTest::newRow(label.name) << label.name << banner.intersects(toQRect(label.rect));
+            }
+        }
+    }
+    void labelsStayInTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(bool, onBanner);
+        const QRect at = child<QLabel>(qPrintable(name))->geometry();
+        if (onBanner) {
+            QVERIFY(toQRect(layout::kShape2.rect).contains(at));
+            return;
+        }
+        QList<QRect> others{toQRect(layout::kShape1.rect), toQRect(layout::kShape2.rect),
+                            toQRect(layout::kCommand1.rect), toQRect(layout::kPicture1)};
+        for (const layout::PickerBox& box : layout::kPickerBoxes) {
+            others << toQRect(box.rect);
+        }
+        for (const layout::Label& label : layout::kLabels) {
+            if (name != QLatin1String(label.name)) {
+                others << child<QLabel>(label.name)->geometry();
+            }
+        }
+        for (const QRect& other : others) {
+            QVERIFY2(!at.intersects(other), qPrintable(name));
+        }
+    }
+
     void fontsAskForTheLayoutFaces_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("face");

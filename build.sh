@@ -21,7 +21,9 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                adwaita-qt6
                qt6ct
                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev
+               # Debian's own checker, run on the built package
+               lintian)
 
 case "$what" in
     run) packages=("${build_packages[@]}") ;;

@@ -61,11 +61,11 @@ void Shutdown::onClick() {
     }
     // A total below one second, negative ones included, has nothing to count down;
     // starting on a typed "-1" would power the machine off a second later.
-    if (*total <= 0) {
+    if (total.value() <= 0) {
         return;
     }
 
-    sisa_ = *total;
+    sisa_ = total.value();
     window_.setCaption(teks::kStop);
     kondisioff();
     window_.setTimerEnabled(true);

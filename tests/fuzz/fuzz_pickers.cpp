@@ -138,10 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             window.captionText != "Mulai" || !window.pickersEnabled()) {
             std::abort();  // a refused start changed something
         }
-        // A total below one second is ignored in silence; anything unreadable or too large
-        // beeps, and the first text that is no number is selected.
+        // A total below one second is ignored in silence; anything unreadable or beyond a
+        // 32-bit count beeps, and the first text that is no number is selected.
         std::vector<std::string> want;
-        if (!readable || sum > INT32_MAX) {
+        if (!readable || sum < INT32_MIN || sum > INT32_MAX) {
             want.push_back("beep");
         }
         for (int i = 0; i < 3; ++i) {

@@ -1,17 +1,26 @@
-"""The Debian package: made by cpack, it holds the program and its desktop files in
-their standard places, its dependencies are met on Debian 12, and its program starts."""
+"""The Debian package: made by cpack, it holds the program, its desktop files and its
+documents in their standard places, Debian's own checker finds nothing to say, its
+dependencies are met on Debian 12, and its program opens its window and ends when the
+window is closed."""
 
+import contextlib
+import datetime
 import glob
+import gzip
 import os
+import re
 import subprocess
 import tempfile
-import time
 import unittest
 
-from lumora_testing import PrivateSystemBus
+from lumora_testing import Desktop, PrivateSystemBus
 
 BUILD = os.environ["LUMORA_BUILD"]
 APP_ID = os.environ["LUMORA_APP_ID"]
+VERSION = os.environ["LUMORA_VERSION"]
+RELEASE_DATE = os.environ["LUMORA_RELEASE_DATE"]
+LICENSE = os.path.join(os.path.dirname(__file__), "..", "..", "LICENSE")
+DOC = "usr/share/doc/lumora/"
 
 
 class DebianPackage(unittest.TestCase):
@@ -33,12 +42,33 @@ class DebianPackage(unittest.TestCase):
         return subprocess.run(["dpkg-deb", "-f", self.deb, name], capture_output=True,
                               text=True, check=True).stdout.strip()
 
+    def member(self, path):
+        """The bytes of one file of the package, unpacked when it ends in .gz."""
+        data = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True,
+                              check=True).stdout
+        out = subprocess.run(["tar", "-xOf", "-", "./" + path], input=data,
+                             capture_output=True, check=True).stdout
+        return gzip.decompress(out) if path.endswith(".gz") else out
+
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "lumora")
-        self.assertEqual(self.field("Version"), os.environ["LUMORA_VERSION"])
+        self.assertEqual(self.field("Version"), VERSION)
         depends = self.field("Depends")
         for library in ("libqt6widgets6", "libdbus-1-3"):
             self.assertIn(library, depends)
+        recommends = [r.strip() for r in self.field("Recommends").split(",")]
+        self.assertEqual(recommends, ["systemd | elogind", "qt6-wayland"])
+        self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^@<>\s]+@[^@<>\s]+\.[a-z]+>$")
+
+    def test_lintian_finds_nothing(self):
+        # Every level Debian 12's lintian shows, down to info and pedantic; only the
+        # experimental tags, which change from one lintian to the next, are left out.
+        # Overridden tags count too: a cause is mended, not hidden.
+        out = subprocess.run(["lintian", "--display-info", "--pedantic", "--show-overrides",
+                              "--fail-on", "error,warning,info,pedantic,override", self.deb],
+                             capture_output=True, text=True)
+        tags = [line for line in out.stdout.splitlines() if re.match(r"[EWIPO]: ", line)]
+        self.assertEqual((out.returncode, tags), (0, []), out.stdout + out.stderr)
 
     def test_files_in_their_standard_places(self):
         listing = subprocess.run(["dpkg-deb", "-c", self.deb], capture_output=True, text=True,
@@ -49,27 +79,76 @@ class DebianPackage(unittest.TestCase):
                   "./usr/share/metainfo/%s.metainfo.xml" % APP_ID]
         wanted += ["./usr/share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID)
                    for n in (16, 32, 64, 128)]
+        wanted += ["./usr/share/man/man1/lumora.1.gz", "./" + DOC + "copyright",
+                   "./" + DOC + "changelog.gz"]
         for path in wanted:
             self.assertIn(path, paths)
+
+    def test_copyright_file_holds_the_licence(self):
+        with open(LICENSE) as f:
+            licence = f.read()
+        copyright_line = re.search(r"^Copyright .*$", licence, re.M).group(0)
+        text = self.member(DOC + "copyright").decode()
+        self.assertIn("Files: *\nCopyright: %s\nLicense: Expat\n" % copyright_line, text)
+        # The licence's own terms, as LICENSE words them, in the indented paragraph.
+        terms = licence[licence.index(copyright_line) + len(copyright_line):].strip()
+        body = text[text.index("License: Expat\n") + len("License: Expat\n"):]
+        lines = [line[1:] for line in body.rstrip("\n").split("\n")]
+        self.assertEqual("\n".join("" if line == "." else line for line in lines), terms)
+
+    def test_changelog_and_manual_page_name_this_release(self):
+        changelog = self.member(DOC + "changelog.gz").decode()
+        parsed = subprocess.run(["dpkg-parsechangelog", "-l", "-", "-S", "Version"],
+                                input=changelog, capture_output=True, text=True, check=True)
+        self.assertEqual(parsed.stdout.strip(), VERSION)
+        when = subprocess.run(["dpkg-parsechangelog", "-l", "-", "-S", "Timestamp"],
+                              input=changelog, capture_output=True, text=True, check=True)
+        day = datetime.datetime.fromtimestamp(int(when.stdout), datetime.timezone.utc)
+        self.assertEqual(day.date().isoformat(), RELEASE_DATE)
+        page = self.member("usr/share/man/man1/lumora.1.gz").decode()
+        self.assertIn('\n.TH LUMORA 1 %s "Lumora %s"' % (RELEASE_DATE, VERSION), page)
+        for section in ("NAME", "DESCRIPTION", "ENVIRONMENT", "EXIT STATUS"):
+            self.assertIn("\n.SH " + section + "\n", page)
+        self.assertIn("qt6\\-wayland", page)
 
     def test_dependencies_are_met_here(self):
         out = subprocess.run(["dpkg", "--dry-run", "-i", self.deb], capture_output=True,
                              text=True)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
 
-    def test_packaged_program_starts(self):
-        with tempfile.TemporaryDirectory() as root, PrivateSystemBus() as bus:
+    def test_packaged_program_opens_its_window_and_ends_with_it(self):
+        with contextlib.ExitStack() as stack:
+            root = stack.enter_context(tempfile.TemporaryDirectory())
             subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
-            env = bus.env()
-            env["QT_QPA_PLATFORM"] = "offscreen"
+            bus = stack.enter_context(PrivateSystemBus())
+            bus.start_logind()
+            desktop = stack.enter_context(Desktop())
+            env = bus.env(desktop.env)
             bus.assert_own(env)
+            err = stack.enter_context(open(os.path.join(root, "stderr"), "w+"))
             program = subprocess.Popen([os.path.join(root, "usr", "bin", "lumora")], env=env,
-                                       stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            time.sleep(2)
-            still_running = program.poll() is None
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=err)
+            stack.callback(end, program)
+            try:
+                window = desktop.wait_window("^Lumora$", pid=program.pid)
+            except AssertionError:
+                err.seek(0)
+                raise AssertionError("no window; exit status %s, standard error:\n%s"
+                                     % (program.poll(), err.read()))
+            # Closed as a user closes it, through the window manager.
+            subprocess.run(["wmctrl", "-i", "-c", window], env=desktop.env, check=True)
+            self.assertEqual(program.wait(timeout=30), 0)
+
+
+def end(program):
+    if program.poll() is None:
+        program.terminate()
+        try:
+            program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
             program.kill()
-            _, err = program.communicate()
-            self.assertTrue(still_running, err.decode(errors="replace"))
+            program.wait()
 
 
 if __name__ == "__main__":

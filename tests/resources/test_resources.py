@@ -60,14 +60,17 @@ class DesktopFiles(unittest.TestCase):
         self.assertIn("Icon=" + APP_ID + "\n", text)
         self.assertRegex(text, r"Keywords=.*shutdown;.*timer;.*power off;")
 
-    def test_metainfo_validates_with_version_and_comment(self):
+    def test_metainfo_validates_with_release_licence_and_comment(self):
         path = os.path.join(BUILD, APP_ID + ".metainfo.xml")
         out = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", path],
                              capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
         with open(path) as f:
             text = f.read()
-        self.assertIn('<release version="%s"' % os.environ["LUMORA_VERSION"], text)
+        self.assertIn('<release version="%s" date="%s"/>' % (
+            os.environ["LUMORA_VERSION"], os.environ["LUMORA_RELEASE_DATE"]), text)
+        self.assertIn("<project_license>MIT</project_license>", text)
+        self.assertIn("<metadata_license>CC0-1.0</metadata_license>", text)
         self.assertIn("tidur sambil mendengarkan musik", text)
         self.assertIn("<screenshot", text)
 

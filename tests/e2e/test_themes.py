@@ -1,7 +1,7 @@
-"""The window keeps its own look on the desktops people use. Under each desktop set-up,
-idle and counting down, every text stands out from what lies under it by at least 4.5:1
-(WCAG relative luminance), measured from the screen's pixels, and every picker draws its
-digits."""
+"""The window keeps its own look on the desktops people use. Under each desktop set-up it
+shows, to the pixel, what it shows on a desktop without a theme; idle and counting down,
+every text stands out from what lies under it by at least 4.5:1 (WCAG relative
+luminance), measured from the screen's pixels, and every picker draws its digits."""
 
 import collections
 import json
@@ -78,11 +78,17 @@ class Themes(unittest.TestCase):
 
     def test_every_text_stands_out_idle_and_counting(self):
         report = {}
+        client = (0, 0) + tuple(LAYOUT["client"])
+        default_look = None
         for setup in SETUPS:
             with self.subTest(desktop=setup), desktop_setup(setup) as env, \
                     LumoraSession(PROGRAM, extra_env=env) as s:
                 results = report[setup] = {}
                 s.desktop.xdotool("mousemove", 0, 0)
+                # The whole window, to the pixel, as on the desktop without a theme.
+                look = s.picture(client)
+                default_look = default_look or look
+                self.assertTrue(look == default_look, "the window looks different")
                 self.check_texts(s, "idle", results)
                 s.type_into(MINUTES_TEXT, "30")
                 s.click(BUTTON)

@@ -23,7 +23,8 @@ def qt6ct_colours(scheme):
                             "color_scheme_path=/usr/share/qt6ct/colors/%s.conf\n" % scheme}
 
 
-# name: (environment, files under $XDG_CONFIG_HOME)
+# name: (environment, files under $XDG_CONFIG_HOME); the plain desktop first, as the one
+# the others are compared with.
 SETUPS = {
     "default": ({}, {}),
     "gtk3 Adwaita": gtk_theme("Adwaita"),

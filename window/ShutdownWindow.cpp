@@ -161,9 +161,22 @@ class PictureIconEngine : public QIconEngine {
         if (size.width() <= 16 && size.height() <= 16) {
             return QPixmap(pictures::icon16());
         }
-        const QPixmap icon32(pictures::icon32());
         const int factor = std::max(1, std::min(size.width(), size.height()) / 32);
-        return icon32.scaled(icon32.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (factor == 1) {
+            return QPixmap(pictures::icon32());
+        }
+        // Each pixel copied into a square by hand: cheaper to start than the general
+        // image transformation, for the one thing needed of it.
+        const QImage icon32 = QImage(pictures::icon32()).convertToFormat(QImage::Format_ARGB32);
+        QImage large(icon32.size() * factor, QImage::Format_ARGB32);
+        for (int y = 0; y < large.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(icon32.constScanLine(y / factor));
+            auto* to = reinterpret_cast<QRgb*>(large.scanLine(y));
+            for (int x = 0; x < large.width(); ++x) {
+                to[x] = from[x / factor];
+            }
+        }
+        return QPixmap::fromImage(std::move(large));
     }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {

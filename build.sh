@@ -20,6 +20,12 @@ build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
 # manager, and the X desktop with its tools.
 test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon xvfb xauth openbox
                xdotool wmctrl x11-apps x11-utils desktop-file-utils appstream dpkg-dev file
+               # the desktops the window's look is tested under: Qt's gtk3 platform theme,
+               # GNOME's GTK themes (Adwaita-dark), the Adwaita widget styles, qt6ct colours
+               qt6-gtk-platformtheme
+               gnome-themes-extra
+               adwaita-qt6
+               qt6ct
                # Debian's own checker, run on the built package
                lintian
                xfce4-session  # a real desktop session manager, for the power-off inside XFCE

@@ -1,19 +1,29 @@
 // The main window on Qt Widgets, laid out from the shared layout description.
 #include "ShutdownWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QIcon>
+#include <QIconEngine>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
+#include <QStyle>
+#include <QStyleFactory>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "layout.h"
+#include "pictures.h"
 
 namespace lumora {
 
@@ -74,10 +84,187 @@ class FlatColourButton : public QPushButton {
         }
     }
 
+    // Enter presses the focused button, as Space does; a button outside a dialog would
+    // otherwise ignore it.
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+
   private:
     QColor face_;
 };
 
+// The colours every control of the window is drawn in, whatever the desktop's colour
+// scheme says: the look is fixed, and a dark scheme would put light text on the yellow.
+// These are the light colours the window was drawn in on a desktop without a scheme;
+// active and inactive windows look alike.
+struct RoleColours {
+    QPalette::ColorRole role;
+    QRgb enabled;
+    QRgb disabled;
+};
+constexpr RoleColours kRoleColours[] = {
+    {QPalette::WindowText, 0xff000000, 0xffbebebe},
+    {QPalette::Button, 0xffefefef, 0xffefefef},
+    {QPalette::Light, 0xffffffff, 0xffffffff},
+    {QPalette::Midlight, 0xffcacaca, 0xffcacaca},
+    {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},
+    {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
+    // The countdown is read off the disabled pickers, so their text stays dark.
+    {QPalette::Text, 0xff000000, 0xff404040},
+    {QPalette::BrightText, 0xffffffff, 0xffffffff},
+    {QPalette::ButtonText, 0xff000000, 0xff404040},
+    {QPalette::Base, 0xffffffff, 0xffefefef},
+    {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
+    {QPalette::Highlight, 0xff308cc6, 0xff919191},
+    {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
+    {QPalette::Link, 0xff0000ff, 0xff0000ff},
+    {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
+    {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7},
+    {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc},
+    {QPalette::ToolTipText, 0xff000000, 0xff000000},
+    {QPalette::PlaceholderText, 0x80000000, 0x80000000},
+};
+
+QPalette ownPalette() {
+    QPalette pal;
+    for (const RoleColours& c : kRoleColours) {
+        const QColor enabled = QColor::fromRgba(c.enabled);
+        pal.setColor(QPalette::Active, c.role, enabled);
+        pal.setColor(QPalette::Inactive, c.role, enabled);
+        pal.setColor(QPalette::Disabled, c.role, QColor::fromRgba(c.disabled));
+    }
+    pal.setColor(QPalette::Window, toQColor(layout::kBackground));
+    return pal;
+}
+
+// Gives a widget and everything in it the style: a widget's style, unlike its palette,
+// does not pass on to its children.
+void useStyle(QWidget* root, QStyle* style) {
+    root->setStyle(style);
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        w->setStyle(style);
+    }
+}
+
+// The window's icon, drawn from the compiled-in pictures when the desktop asks: the
+// larger sizes are the 32 px image with each pixel made a square, as the desktop's icon
+// files are, and live only while they are handed over.
+class PictureIconEngine : public QIconEngine {
+  public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        if (size.width() <= 16 && size.height() <= 16) {
+            return QPixmap(pictures::icon16());
+        }
+        const int factor = std::max(1, std::min(size.width(), size.height()) / 32);
+        if (factor == 1) {
+            return QPixmap(pictures::icon32());
+        }
+        // Each pixel copied into a square by hand: cheaper to start than the general
+        // image transformation, for the one thing needed of it.
+        const QImage icon32 = QImage(pictures::icon32()).convertToFormat(QImage::Format_ARGB32);
+        QImage large(icon32.size() * factor, QImage::Format_ARGB32);
+        for (int y = 0; y < large.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(icon32.constScanLine(y / factor));
+            auto* to = reinterpret_cast<QRgb*>(large.scanLine(y));
+            for (int x = 0; x < large.width(); ++x) {
+                to[x] = from[x / factor];
+            }
+        }
+        return QPixmap::fromImage(std::move(large));
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)};
+    }
+    QIconEngine* clone() const override { return new PictureIconEngine; }
+};
+
+// The strip scaled to the screen: pixel for pixel at whole-number scales, where
+// smoothing would only blur its one-pixel strokes; smoothed at fractional ones.
+class PictureBox : public QLabel {
+  public:
+    explicit PictureBox(QWidget* parent) : QLabel(parent), picture_(pictures::strip()) {
+        resize(picture_.size());
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        // The scale of what is painted on, a screen or an image; the widget's own may differ.
+        const qreal scale = p.paintEngine()->paintDevice()->devicePixelRatioF();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::floor(scale));
+        p.drawPixmap(0, 0, picture_);
+        if (hasFocus()) {
+            // Inside the part that shows: the strip sticks out past the window's left edge.
+            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(3, 1, -2, -2));
+        }
+    }
+
+  private:
+    QPixmap picture_;
+};
+
+// A picker whose list and its frame are made only when the list is first opened:
+// most runs never open one.
+class PickerCombo : public QComboBox {
+  public:
+    PickerCombo(QWidget* parent, QStyle* style) : QComboBox(parent), style_(style) {
+        // Plain texts are all a picker's list holds: the default model's items would take
+        // several times their memory.
+        setModel(new QStringListModel(this));
+        // A line edit of its own makes the box editable without building the list now.
+        setLineEdit(new QLineEdit(this));
+    }
+
+    void showPopup() override {
+        if (style_ != nullptr && view()->window()->style() != style_) {
+            useStyle(view()->window(), style_);
+        }
+        QComboBox::showPopup();
+    }
+
+  private:
+    QStyle* style_;
+};
+
+// The widget style the layout's sizes were made for. Other styles ask more room of a
+// combo box than the pickers have, and draw them empty. Nullptr where the desktop's own
+// style is that one already.
+QStyle* layoutStyle(QObject* owner) {
+    static const QString kName = QStringLiteral("fusion");
+    if (QApplication::style()->name().compare(kName, Qt::CaseInsensitive) == 0) {
+        return nullptr;
+    }
+    QStyle* style = QStyleFactory::create(kName);
+    style->setParent(owner);
+    return style;
+}
+
+// The application's font stands in for the dialog font while the window is built: a line
+// edit lays out its first, empty text in the application's font before it takes its own,
+// and that would load a face no control shows. The message box keeps the desktop's font.
+class DialogFontWhileBuilding {
+  public:
+    DialogFontWhileBuilding() : saved_(QApplication::font()) {
+        QApplication::setFont(toQFont(layout::kDialogFont));
+    }
+    ~DialogFontWhileBuilding() { QApplication::setFont(saved_); }
+    DialogFontWhileBuilding(const DialogFontWhileBuilding&) = delete;
+    DialogFontWhileBuilding& operator=(const DialogFontWhileBuilding&) = delete;
+
+  private:
+    QFont saved_;
+};
 }  // namespace
 
 ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
@@ -90,15 +277,12 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     // Nothing would follow a resize, so there is none: a fixed size also rules out maximizing.
     setFixedSize(layout::kClientWidth, layout::kClientHeight);
     setFont(toQFont(layout::kDialogFont));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, toQColor(layout::kBackground));
-    setPalette(pal);
+    setPalette(ownPalette());
     setAutoFillBackground(true);
+    QStyle* style = layoutStyle(this);
+    const DialogFontWhileBuilding dialogFont;
 
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/lumora/icon32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/lumora/icon16.xpm"), QSize(16, 16));
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(new PictureIconEngine));
 
     // Created in the order they are drawn in; the shapes are painted under all of them.
     for (const layout::Label& entry : layout::kLabels) {
@@ -112,30 +296,22 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
         }
     }
 
-    auto* picture = new QLabel(this);
+    auto* picture = new PictureBox(this);
     picture->setObjectName(QStringLiteral("Picture1"));
-    picture->setPixmap(QPixmap(QStringLiteral(":/lumora/strip.xpm")));
     picture->move(layout::kPicture1.x, layout::kPicture1.y);
-    picture->resize(picture->pixmap().size());
     picture->setFocusPolicy(Qt::TabFocus);
     picture->setAccessibleName(QString::fromLatin1(layout::kPictureText));
 
     for (std::size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& entry = layout::kPickerBoxes[i];
-        auto* combo = new QComboBox(this);
+        auto* combo = new PickerCombo(this, style);
         combo->setObjectName(QString::fromLatin1(entry.name));
-        combo->setEditable(true);
         // Typing a time and pressing Enter must not add it to the list.
         combo->setInsertPolicy(QComboBox::NoInsert);
         // Inline completion would turn a typed "1" into the list's "10" when the focus moves on.
         combo->setCompleter(nullptr);
         combo->setGeometry(toQRect(entry.rect));
         combo->setEditText(QString::fromLatin1(teks::kNol));
-        // The countdown is read off the disabled pickers, so their text stays dark.
-        QPalette comboPalette = combo->palette();
-        comboPalette.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
-        comboPalette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(64, 64, 64));
-        combo->setPalette(comboPalette);
         // The buddy gives the label's keyboard link; an editable combo box would otherwise
         // be announced by its text ("00"), so the name is set from the label as well.
         auto* label = findChild<QLabel*>(QString::fromLatin1(entry.label));
@@ -160,6 +336,9 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
         previous = w;
     }
     command1_->setFocus();
+    if (style != nullptr) {
+        useStyle(this, style);
+    }
 
     // A precise timer keeps a long countdown from drifting against the wall clock.
     timer1_ = new QTimer(this);

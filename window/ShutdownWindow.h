@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 
 #include "Shutdown.h"
 

@@ -1,18 +1,52 @@
 // The real Qt window, offscreen: its layout, colours, focus, lists, and the countdown
 // driven through its own controls with a fake power-off.
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QtTest>
+#include <algorithm>
 
 #include "ShutdownWindow.h"
+#include "layout.h"
 
 using lumora::ShutdownWindow;
+namespace layout = lumora::layout;
+
+namespace {
+
+QRect toQRect(layout::Rect r) {
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
+QColor toQColor(layout::Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+QPoint middle(layout::Rect r) {
+    return toQRect(r).center();
+}
+
+// A desktop whose colour scheme is dark throughout, as Adwaita-dark gives it.
+QPalette darkPalette() {
+    QPalette dark(QColor(53, 53, 53), QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(60, 60, 60));
+    dark.setColor(QPalette::Disabled, QPalette::Base, QColor(50, 50, 50));
+    return dark;
+}
+
+}  // namespace
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -47,6 +81,21 @@ class WindowTest : public QObject {
     }
     QStringList shown() {
         return {combo(1)->currentText(), combo(2)->currentText(), combo(3)->currentText()};
+    }
+    // The window at rest, its seconds list open, and the window counting down.
+    QList<QImage> looks() {
+        QList<QImage> images{window->grab().toImage()};
+        combo(3)->showPopup();
+        images << combo(3)->view()->window()->grab().toImage();
+        combo(3)->hidePopup();
+        type("00", "30", "00");
+        button()->setFocus();
+        QTest::mouseClick(button(), Qt::LeftButton);
+        tick();
+        images << window->grab().toImage();
+        QTest::mouseClick(button(), Qt::LeftButton);
+        type("00", "00", "00");
+        return images;
     }
 
   private slots:
@@ -83,54 +132,144 @@ class WindowTest : public QObject {
     void controlGeometry_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("rect");
-        QTest::addColumn<bool>("sizesToText");
-        QTest::newRow("Combo1") << "Combo1" << QRect(62, 88, 41, 21) << false;
-        QTest::newRow("Combo2") << "Combo2" << QRect(102, 88, 41, 21) << false;
-        QTest::newRow("Combo3") << "Combo3" << QRect(142, 88, 41, 21) << false;
-        QTest::newRow("Command1") << "Command1" << QRect(43, 120, 153, 49) << false;
-        QTest::newRow("Picture1") << "Picture1" << QRect(-2, 71, 21, 105) << false;
-        QTest::newRow("Label2") << "Label2" << QRect(104, 72, 33, 17) << false;
-        QTest::newRow("Label3") << "Label3" << QRect(143, 72, 33, 17) << false;
-        QTest::newRow("Label4") << "Label4" << QRect(48, 8, 0, 0) << true;
-        QTest::newRow("Label5") << "Label5" << QRect(64, 32, 0, 0) << true;
-        QTest::newRow("Label1") << "Label1" << QRect(62, 72, 0, 0) << true;
+        for (const layout::PickerBox& box : layout::kPickerBoxes) {
+            QTest::newRow(box.name) << box.name << toQRect(box.rect);
+        }
+        QTest::newRow(layout::kCommand1.name)
+            << layout::kCommand1.name << toQRect(layout::kCommand1.rect);
+        QTest::newRow("Picture1") << "Picture1" << toQRect(layout::kPicture1);
+        for (const layout::Label& label : layout::kLabels) {
+            if (!label.sizesToText) {
+                QTest::newRow(label.name) << label.name << toQRect(label.rect);
+            }
+        }
     }
     void controlGeometry() {
         QFETCH(QString, name);
         QFETCH(QRect, rect);
-        QFETCH(bool, sizesToText);
         auto* w = window->findChild<QWidget*>(name);
         QVERIFY(w != nullptr);
-        if (sizesToText) {
-            QCOMPARE(w->pos(), rect.topLeft());
-            auto* label = qobject_cast<QLabel*>(w);
-            QCOMPARE(w->size(), label->sizeHint());
-        } else {
-            QCOMPARE(w->geometry(), rect);
+        QCOMPARE(w->geometry(), rect);
+    }
+
+    // A label that sizes itself starts where the layout says and is as large as its
+    // text in its font, not the layout's size.
+    void labelsSizedToTheirText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("text");
+        for (const layout::Label& label : layout::kLabels) {
+            if (label.sizesToText) {
+                QTest::newRow(label.name)
+                    << label.name << toQRect(label.rect).topLeft() << QString::fromUtf8(label.text);
+            }
+        }
+    }
+    void labelsSizedToTheirText() {
+        QFETCH(QString, name);
+        QFETCH(QPoint, at);
+        QFETCH(QString, text);
+        auto* label = window->findChild<QLabel*>(name);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->pos(), at);
+        const QFontMetrics metrics(label->font());
+        QCOMPARE(label->size(), metrics.size(0, text));
+    }
+
+    // Grown or shrunk to their texts in the face that stands in, the labels that size
+    // themselves still lie where the layout puts them: on the banner, or clear of every
+    // other control.
+    void labelsStayInTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("onBanner");
+        const QRect banner = toQRect(layout::kShape2.rect);
+        for (const layout::Label& label : layout::kLabels) {
+            if (label.sizesToText) {
+                QTest::newRow(label.name) << label.name << banner.intersects(toQRect(label.rect));
+            }
+        }
+    }
+    void labelsStayInTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(bool, onBanner);
+        const QRect at = child<QLabel>(qPrintable(name))->geometry();
+        if (onBanner) {
+            QVERIFY(toQRect(layout::kShape2.rect).contains(at));
+            return;
+        }
+        QList<QRect> others{toQRect(layout::kShape1.rect), toQRect(layout::kShape2.rect),
+                            toQRect(layout::kCommand1.rect), toQRect(layout::kPicture1)};
+        for (const layout::PickerBox& box : layout::kPickerBoxes) {
+            others << toQRect(box.rect);
+        }
+        for (const layout::Label& label : layout::kLabels) {
+            if (name != QLatin1String(label.name)) {
+                others << child<QLabel>(label.name)->geometry();
+            }
+        }
+        for (const QRect& other : others) {
+            QVERIFY2(!at.intersects(other), qPrintable(name));
         }
     }
 
+    void fontsAskForTheLayoutFaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        for (const layout::Label& label : layout::kLabels) {
+            QTest::newRow(label.name)
+                << label.name << label.font.face << label.font.points << label.font.bold;
+        }
+        const layout::Font& caption = layout::kCommand1.font;
+        QTest::newRow(layout::kCommand1.name)
+            << layout::kCommand1.name << caption.face << caption.points << caption.bold;
+        const layout::Font& dialog = layout::kDialogFont;
+        for (const layout::PickerBox& box : layout::kPickerBoxes) {
+            QTest::newRow(box.name) << box.name << dialog.face << dialog.points << dialog.bold;
+        }
+    }
     void fontsAskForTheLayoutFaces() {
-        const QFont title = child<QLabel>("Label4")->font();
-        QCOMPARE(title.family(), QStringLiteral("MS Sans Serif"));
-        QCOMPARE(title.pointSizeF(), 13.5);
-        QVERIFY(title.bold());
-        const QFont caption = button()->font();
-        QCOMPARE(caption.pointSizeF(), 18.0);
-        QVERIFY(caption.bold());
-        QVERIFY(!child<QLabel>("Label1")->font().bold());
+        QFETCH(QString, name);
+        QFETCH(QString, face);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        auto* w = window->findChild<QWidget*>(name);
+        QVERIFY(w != nullptr);
+        // A picker's text is its line edit's.
+        auto* combo = qobject_cast<QComboBox*>(w);
+        const QFont font = combo != nullptr ? combo->lineEdit()->font() : w->font();
+        QCOMPARE(font.family(), face);
+        QCOMPARE(font.pointSizeF(), points);
+        QCOMPARE(font.bold(), bold);
     }
 
     void coloursAndDrawingOrder_data() {
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("background") << QPoint(3, 170) << QColor(255, 255, 0);
-        QTest::newRow("banner over the shadow") << QPoint(20, 40) << QColor(255, 255, 255);
-        QTest::newRow("shadow right of the banner") << QPoint(229, 40) << QColor(128, 128, 128);
-        QTest::newRow("shadow below the banner") << QPoint(120, 60) << QColor(128, 128, 128);
-        QTest::newRow("banner border") << QPoint(9, 30) << QColor(0, 0, 0);
-        QTest::newRow("button face") << QPoint(60, 160) << QColor(255, 128, 128);
-        QTest::newRow("picture strip yellow") << QPoint(1, 75) << QColor(255, 255, 0);
+        const layout::Rect banner = layout::kShape2.rect;
+        const layout::Rect shadow = layout::kShape1.rect;
+        const int bannerRight = banner.x + banner.width;
+        const int bannerBottom = banner.y + banner.height;
+        QTest::newRow("background") << QPoint(layout::kClientWidth - 3, layout::kClientHeight - 3)
+                                    << toQColor(layout::kBackground);
+        QTest::newRow("banner over the shadow")
+            << QPoint(shadow.x + 2, bannerBottom - 3) << toQColor(layout::kShape2.fill);
+        QTest::newRow("shadow right of the banner")
+            << QPoint((bannerRight + shadow.x + shadow.width) / 2, middle(shadow).y())
+            << toQColor(layout::kShape1.fill);
+        QTest::newRow("shadow below the banner")
+            << QPoint(middle(shadow).x(), (bannerBottom + shadow.y + shadow.height) / 2)
+            << toQColor(layout::kShape1.fill);
+        QTest::newRow("banner border")
+            << QPoint(banner.x, middle(banner).y()) << toQColor(layout::kShape2.border);
+        const layout::Rect button = layout::kCommand1.rect;
+        QTest::newRow("button face") << QPoint(button.x + 8, button.y + button.height - 8)
+                                     << toQColor(layout::kCommand1.background);
+        // The strip's own yellow, in its first column that shows.
+        QTest::newRow("picture strip yellow")
+            << QPoint(0, layout::kPicture1.y + 4) << toQColor(layout::kBackground);
     }
     void coloursAndDrawingOrder() {
         QFETCH(QPoint, at);
@@ -186,6 +325,177 @@ class WindowTest : public QObject {
         QCOMPARE(combo(2)->currentText(), QStringLiteral("30"));
     }
 
+    // The first item appended to an empty list would become the current one and show
+    // its text; whatever the picker showed before the lists were filled stays.
+    void fillingTheListsKeepsTheShownTexts() {
+        window.reset();
+        window = std::make_unique<ShutdownWindow>([] { return true; });
+        type("07", "08", "09");
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(combo(1)->count(), 24);
+        QCOMPARE(shown(), (QStringList{"07", "08", "09"}));
+    }
+
+    void enterPressesOnlyTheButton_data() {
+        QTest::addColumn<bool>("inPicker");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Return on the button")
+            << false << int(Qt::Key_Return) << int(Qt::NoModifier) << "Stop";
+        QTest::newRow("keypad Enter on the button")
+            << false << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Stop";
+        QTest::newRow("Return in a picker")
+            << true << int(Qt::Key_Return) << int(Qt::NoModifier) << "Mulai";
+        QTest::newRow("keypad Enter in a picker")
+            << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Mulai";
+    }
+    void enterPressesOnlyTheButton() {
+        QFETCH(bool, inPicker);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, caption);
+        type("00", "00", "05");
+        QWidget* target = inPicker ? static_cast<QWidget*>(combo(3)->lineEdit()) : button();
+        target->setFocus();
+        const auto press = [&] {
+            QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        };
+        press();
+        QCOMPARE(button()->text(), caption);
+        QCOMPARE(timer()->isActive(), caption == QStringLiteral("Stop"));
+        if (!inPicker) {
+            press();  // and again stops
+            QCOMPARE(button()->text(), QStringLiteral("Mulai"));
+            QVERIFY(!timer()->isActive());
+        }
+    }
+
+    void pictureStripShowsItsFocus() {
+        QWidget* picture = child<QWidget>("Picture1");
+        const QImage unfocused = picture->grab().toImage();
+        // Tab from the last picker, as the user reaches it.
+        combo(3)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picture);
+        const QImage focused = picture->grab().toImage();
+        QVERIFY(focused != unfocused);
+        // A frame of black dots runs round the part that shows, past the window's left
+        // edge: down both long sides and along both short ones.
+        const int shown = -layout::kPicture1.x;
+        QSet<int> columns, rows;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = shown; x < focused.width(); ++x) {
+                if (focused.pixelColor(x, y) != unfocused.pixelColor(x, y)) {
+                    QCOMPARE(focused.pixelColor(x, y), QColor(Qt::black));
+                    columns << x;
+                    rows << y;
+                }
+            }
+        }
+        QVERIFY(rows.size() > focused.height() / 2);
+        const auto [left, right] = std::minmax_element(columns.begin(), columns.end());
+        const auto [top, bottom] = std::minmax_element(rows.begin(), rows.end());
+        QVERIFY(*left <= shown + 2 && *right >= focused.width() - 3);
+        QVERIFY(*top <= 2 && *bottom >= focused.height() - 3);
+    }
+
+    // At whole-number display scales each picture pixel becomes a square of one colour;
+    // at fractional ones smoothing is kinder than uneven squares.
+    void pictureStripScaled_data() {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<bool>("sharp");
+        QTest::newRow("2x") << qreal(2) << true;
+        QTest::newRow("3x") << qreal(3) << true;
+        QTest::newRow("1.5x") << qreal(1.5) << false;
+    }
+    void pictureStripScaled() {
+        QFETCH(qreal, scale);
+        QFETCH(bool, sharp);
+        QWidget* picture = child<QWidget>("Picture1");
+        const QImage plain = picture->grab().toImage();
+        QImage scaled(picture->size() * scale, QImage::Format_RGB32);
+        scaled.setDevicePixelRatio(scale);
+        picture->render(&scaled);
+        const QSet<QRgb> colours{QColor(Qt::black).rgb(), toQColor(layout::kBackground).rgb()};
+        bool onlyItsOwnColours = true;
+        for (int y = 0; y < scaled.height(); ++y) {
+            for (int x = 0; x < scaled.width(); ++x) {
+                onlyItsOwnColours = onlyItsOwnColours && colours.contains(scaled.pixel(x, y));
+                if (sharp) {
+                    const int factor = int(scale);
+                    QCOMPARE(scaled.pixel(x, y), plain.pixel(x / factor, y / factor));
+                }
+            }
+        }
+        QCOMPARE(onlyItsOwnColours, sharp);
+    }
+
+    // The larger sizes are the desktop's icon files to the pixel.
+    void iconOffersTheDesktopSizes_data() {
+        QTest::addColumn<int>("size");
+        for (const int size : {16, 32, 64, 128}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 px").arg(size))) << size;
+        }
+    }
+    void iconOffersTheDesktopSizes() {
+        QFETCH(int, size);
+        const QIcon icon = window->windowIcon();
+        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        const QString file =
+            qEnvironmentVariable("LUMORA_ICONS") +
+            QStringLiteral("/%1/%2.png").arg(size).arg(qEnvironmentVariable("LUMORA_APP_ID"));
+        const QImage installed(file);
+        QVERIFY2(!installed.isNull(), qPrintable(file));
+        QCOMPARE(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
+                 installed.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // The list is built when it is first opened, and then holds the values.
+    void listBuiltWhenFirstOpened() {
+        QVERIFY(window->findChildren<QAbstractItemView*>().isEmpty());
+        combo(1)->showPopup();
+        QAbstractItemView* list = combo(1)->view();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->model()->rowCount(), 24);
+        QCOMPARE(list->style(), combo(1)->style());
+        combo(1)->hidePopup();
+        QCOMPARE(shown(), (QStringList{"00", "00", "00"}));
+    }
+
+    // The window, its pickers' lists and its countdown look the same to the pixel
+    // whatever colours and widget style the desktop chooses.
+    void looksTheSameOnEveryDesktop_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("dark colours") << true << "";
+        QTest::newRow("another style") << false << "Windows";
+        QTest::newRow("dark colours and another style") << true << "Windows";
+    }
+    void looksTheSameOnEveryDesktop() {
+        QFETCH(bool, dark);
+        QFETCH(QString, style);
+        const QList<QImage> expected = looks();
+        const QPalette desktopPalette = QApplication::palette();
+        const QString desktopStyle = QApplication::style()->name();
+        if (dark) {
+            QApplication::setPalette(darkPalette());
+        }
+        if (!style.isEmpty()) {
+            QApplication::setStyle(style);
+        }
+        init();
+        const QList<QImage> got = looks();
+        QApplication::setPalette(desktopPalette);
+        QApplication::setStyle(desktopStyle);
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            QVERIFY2(got[i] == expected[i], qPrintable(QStringLiteral("look %1").arg(i)));
+        }
+    }
+
     void countdownThroughTheControls() {
         type("00", "01", "01");
         QTest::mouseClick(button(), Qt::LeftButton);
@@ -231,6 +541,9 @@ class WindowTest : public QObject {
             icon = box->icon();
             buttons = box->standardButtons();
             owner = box->parentWidget();
+            // The message follows the desktop: its own font and style, not the window's.
+            QCOMPARE(box->font(), QApplication::font());
+            QCOMPARE(box->style(), QApplication::style());
             QTest::keyClick(box, Qt::Key_Return);
         });
         tick();

@@ -1,0 +1,46 @@
+// The realistic floor for Lumora's start-up: a bare Qt 6 window of its size that shows
+// the same texts in the same three faces as plain labels, with no pickers, button,
+// pictures or timer. Whatever shows text pays for fontconfig and these faces.
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include "layout.h"
+
+namespace {
+
+QFont toQFont(const lumora::layout::Font& f) {
+    QFont font(QString::fromLatin1(f.face));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(f.points);
+    font.setBold(f.bold);
+    return font;
+}
+
+void addText(QWidget* window, const char* text, const lumora::layout::Font& font,
+             lumora::layout::Rect at) {
+    auto* label = new QLabel(QString::fromUtf8(text), window);
+    label->setFont(toQFont(font));
+    label->move(at.x, at.y);
+    label->adjustSize();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    namespace layout = lumora::layout;
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Floor"));
+    window.setFixedSize(layout::kClientWidth, layout::kClientHeight);
+    window.setFont(toQFont(layout::kDialogFont));
+    for (const layout::Label& label : layout::kLabels) {
+        addText(&window, label.text, label.font, label.rect);
+    }
+    for (const layout::PickerBox& box : layout::kPickerBoxes) {
+        addText(&window, lumora::teks::kNol, layout::kDialogFont, box.rect);
+    }
+    addText(&window, lumora::teks::kMulai, layout::kCommand1.font, layout::kCommand1.rect);
+    window.show();
+    return app.exec();
+}

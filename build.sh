@@ -89,7 +89,8 @@ case "$what" in
         ;;
     bench)
         build_native
-        exec /usr/bin/python3 bench/run.py "$build_dir" "${LUMORA_BENCH_RUNS:-5}"
+        exec /usr/bin/python3 bench/run.py "$build_dir" "${LUMORA_BENCH_RUNS:-5}" \
+            "${LUMORA_BENCH_COUNTDOWNS:-${LUMORA_BENCH_RUNS:-5}}"
         ;;
 esac
 

@@ -3,7 +3,7 @@
 Xvfb with openbox and a mock login manager on a private system bus, and prints one
 Markdown table.
 
-    /usr/bin/python3 bench/run.py build [RUNS]
+    /usr/bin/python3 bench/run.py build [RUNS [COUNTDOWNS]]
 
 - start-up: from starting the program to its window being mapped (polled every ~1 ms)
 - peak memory: VmHWM once the window has been up for a second
@@ -183,6 +183,8 @@ def busy_loop():
 def main():
     build = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    # Each timed countdown takes a minute; fewer of them keep a long run of rounds short.
+    countdowns = int(sys.argv[3]) if len(sys.argv) > 3 else runs
     lumora = os.path.join(build, "window", "lumora")
     bare = os.path.join(build, "bench", "bare_window")
     floor = os.path.join(build, "bench", "floor_window")
@@ -199,13 +201,13 @@ def main():
         for name, argv in programs[start:] + programs[:start]:
             rows[name].append(measure_program(argv, countdown=name == "lumora"))
     steal_before = steal_ticks()
-    idle_errors = [end_time_error(lumora) for _ in range(runs)]
+    idle_errors = [end_time_error(lumora) for _ in range(countdowns)]
     burners = [multiprocessing.Process(target=busy_loop, daemon=True)
                for _ in range(os.cpu_count())]
     for b in burners:
         b.start()
     try:
-        busy_errors = [end_time_error(lumora) for _ in range(runs)]
+        busy_errors = [end_time_error(lumora) for _ in range(countdowns)]
     finally:
         for b in burners:
             b.terminate()

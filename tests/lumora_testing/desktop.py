@@ -11,12 +11,12 @@ import tempfile
 
 import xpmtool  # its PNG writer
 
-from .processes import ToolError, run_tool, start, wait_until
+from .processes import Owner, ToolError, run_tool, start, wait_until
 
 START_TIMEOUT = 15
 
 
-class Desktop:
+class Desktop(Owner):
     """env: the variables the desktop's programs start from (os.environ unless told)."""
 
     def __init__(self, width=1024, height=768, env=None):
@@ -125,15 +125,6 @@ class Desktop:
     def grab(self):
         return Screen.grab(self.env)
 
-    def close(self):
-        """Ends openbox and then Xvfb, and removes the desktop's folder."""
-        self._stack.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 class Screen:

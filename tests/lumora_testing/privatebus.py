@@ -13,7 +13,7 @@ import tempfile
 
 import dbus
 
-from .processes import start, wait_until
+from .processes import Owner, start, wait_until
 
 LOGIN1 = "org.freedesktop.login1"
 LOGIN1_PATH = "/org/freedesktop/login1"
@@ -27,7 +27,7 @@ REAL_SYSTEM_SOCKETS = ("/run/dbus/system_bus_socket", "/var/run/dbus/system_bus_
 CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>system</type>
+  <type>{kind}</type>
   <listen>unix:path={socket}</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
@@ -40,9 +40,13 @@ CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configurat
 """
 
 
-class PrivateSystemBus:
+class PrivateBus(Owner):
+    """A dbus-daemon of the test's own, listening in a folder of its own. KIND is the bus's
+    type, SOCKET its socket's name in the folder."""
+
+    KIND = SOCKET = None
+
     def __init__(self):
-        self.mock = None
         self._connection = None
         self._stack = contextlib.ExitStack()
         try:
@@ -52,23 +56,43 @@ class PrivateSystemBus:
             raise
 
     def _start(self):
-        self.dir = tempfile.mkdtemp(prefix="lumora-bus-")
+        self.dir = tempfile.mkdtemp(prefix="lumora-%s-" % self.KIND)
         self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
-        self.socket = os.path.join(self.dir, "system_bus_socket")
+        self.socket = os.path.join(self.dir, self.SOCKET)
         self.address = "unix:path=" + self.socket
         config = os.path.join(self.dir, "bus.conf")
         with open(config, "w") as f:
-            f.write(CONFIG.format(socket=self.socket))
+            f.write(CONFIG.format(kind=self.KIND, socket=self.socket))
         self.daemon = start(self._stack, ["dbus-daemon", "--config-file=" + config, "--nofork",
                                           "--nopidfile"], stdin=subprocess.DEVNULL)
         self._stack.callback(self._disconnect)
 
         def listening():
             if self.daemon.poll() is not None:
-                raise RuntimeError("the private dbus-daemon ended with %d"
-                                   % self.daemon.returncode)
+                raise RuntimeError("the private %s dbus-daemon ended with %d"
+                                   % (self.KIND, self.daemon.returncode))
             return os.path.exists(self.socket)
-        wait_until(listening, 10, "the private dbus-daemon did not start")
+        wait_until(listening, 10, "the private %s dbus-daemon did not start" % self.KIND)
+
+    @property
+    def connection(self):
+        if self._connection is None:
+            self._connection = dbus.bus.BusConnection(self.address)
+        return self._connection
+
+    def _disconnect(self):
+        if self._connection is not None:
+            self._connection.close()
+            self._connection = None
+
+
+class PrivateSystemBus(PrivateBus):
+    KIND = "system"
+    SOCKET = "system_bus_socket"
+
+    def __init__(self):
+        self.mock = None
+        super().__init__()
 
     def env(self, base=None):
         env = dict(os.environ if base is None else base)
@@ -86,12 +110,6 @@ class PrivateSystemBus:
         path = os.path.realpath(address[len("unix:path="):])
         if path in REAL_SYSTEM_SOCKETS or not path.startswith(os.path.realpath(self.dir) + "/"):
             raise AssertionError("system bus socket is not inside the test's folder: %r" % path)
-
-    @property
-    def connection(self):
-        if self._connection is None:
-            self._connection = dbus.bus.BusConnection(self.address)
-        return self._connection
 
     def start_logind(self, log_path=None):
         """Starts the mock login manager; PowerOff is accepted until told otherwise.
@@ -126,18 +144,3 @@ class PrivateSystemBus:
         """The arguments of every PowerOff call the mock has seen."""
         calls = self._mock().GetMethodCalls("PowerOff", timeout=30)
         return [[bool(a) for a in args] for _, args in calls]
-
-    def _disconnect(self):
-        if self._connection is not None:
-            self._connection.close()
-            self._connection = None
-
-    def close(self):
-        """Ends the mock and the bus, and removes the bus's folder."""
-        self._stack.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()

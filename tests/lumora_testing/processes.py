@@ -99,3 +99,17 @@ def hold(predicate, seconds, message):
         if time.monotonic() > deadline:
             return value
         time.sleep(POLL_INTERVAL)
+
+
+class Owner:
+    """Something that ends every process it started, and removes its folders, when it is
+    closed or its with block ends: all of it is on self._stack, an ExitStack."""
+
+    def close(self):
+        self._stack.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

@@ -8,11 +8,11 @@ import subprocess
 from . import layout
 from .desktop import Desktop
 from .privatebus import PrivateSystemBus
-from .processes import run_tool, start, wait_for, wait_until
+from .processes import Owner, run_tool, start, wait_for, wait_until
 from .sessionbus import assert_buses_own
 
 
-class LumoraSession:
+class LumoraSession(Owner):
     """Owns a private system bus with the mock login manager, a desktop, and every
     program started in it, and ends them all on close, whichever way the test goes.
 
@@ -150,15 +150,6 @@ class LumoraSession:
     def error_boxes(self):
         return self.desktop.find_windows("^Error$", pid=self.pid)
 
-    def close(self):
-        """Ends the program, the desktop and the bus, in that order."""
-        self._stack.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 def __getattr__(name):

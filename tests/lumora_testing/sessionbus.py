@@ -10,33 +10,14 @@ assert_buses_own() checks both buses of an environment before anything that coul
 for a power-off is started with it.
 """
 
-import contextlib
 import os
-import shutil
 import subprocess
-import tempfile
 from collections import namedtuple
 
 import dbus
 
-from .privatebus import PYTHON
+from .privatebus import PYTHON, PrivateBus
 from .processes import start, wait_until
-
-# The socket is called "bus" so that the folder also serves as an XDG_RUNTIME_DIR.
-CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path={socket}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-"""
 
 # Where a machine's own session buses listen; a test address is never there.
 REAL_SESSION_DIRS = ("/run/user/", "/var/run/user/")
@@ -67,34 +48,10 @@ def _inside(path, folder):
     return os.path.realpath(path).startswith(os.path.realpath(folder) + "/")
 
 
-class PrivateSessionBus:
-    def __init__(self):
-        self._connection = None
-        self._stack = contextlib.ExitStack()
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-
-    def _start(self):
-        self.dir = tempfile.mkdtemp(prefix="lumora-session-")
-        self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
-        self.socket = os.path.join(self.dir, "bus")
-        self.address = "unix:path=" + self.socket
-        config = os.path.join(self.dir, "session.conf")
-        with open(config, "w") as f:
-            f.write(CONFIG.format(socket=self.socket))
-        self.daemon = start(self._stack, ["dbus-daemon", "--config-file=" + config, "--nofork",
-                                          "--nopidfile"], stdin=subprocess.DEVNULL)
-        self._stack.callback(self._disconnect)
-
-        def listening():
-            if self.daemon.poll() is not None:
-                raise RuntimeError("the private session dbus-daemon ended with %d"
-                                   % self.daemon.returncode)
-            return os.path.exists(self.socket)
-        wait_until(listening, 10, "the private session dbus-daemon did not start")
+class PrivateSessionBus(PrivateBus):
+    KIND = "session"
+    # Called "bus" so that the folder also serves as an XDG_RUNTIME_DIR.
+    SOCKET = "bus"
 
     def env(self, base):
         """base (a system bus's env()) with this session bus in place of none."""
@@ -112,12 +69,6 @@ class PrivateSessionBus:
         if os.path.realpath(path).startswith(REAL_SESSION_DIRS) or not _inside(path, self.dir):
             raise AssertionError("session bus socket is not inside the test's folder: %r" % path)
 
-    @property
-    def connection(self):
-        if self._connection is None:
-            self._connection = dbus.bus.BusConnection(self.address)
-        return self._connection
-
     def start_mock(self, manager, methods, env):
         """A session manager owning manager.name, with methods ({name: (in_sig, code)}) on
         manager.path and manager.interface. env is checked to be this bus's first."""
@@ -127,20 +78,6 @@ class PrivateSessionBus:
             mock.control().AddMethod(manager.interface, method, in_sig, "", code)
         return mock
 
-    def _disconnect(self):
-        if self._connection is not None:
-            self._connection.close()
-            self._connection = None
-
-    def close(self):
-        """Ends the mocks and the bus, and removes the bus's folder."""
-        self._stack.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 class MockSessionManager:

@@ -2,6 +2,7 @@
 #include "ShutdownWindow.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -265,11 +266,19 @@ class DialogFontWhileBuilding {
   private:
     QFont saved_;
 };
+// A plain widget is announced as a filler inside nothing; as the program's one window it
+// must be a frame, which screen readers name by its title when it gets the focus.
+QAccessibleInterface* windowAccessible(const QString& /*className*/, QObject* object) {
+    auto* window = qobject_cast<ShutdownWindow*>(object);
+    return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
 
 ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     : QWidget(parent), shutdown_(*this, std::move(powerOff)) {
     setObjectName(QStringLiteral("Shutdown"));
+    QAccessible::installFactory(windowAccessible);
     setWindowTitle(QString::fromLatin1(teks::kJudul));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -291,6 +291,14 @@ class WindowTest : public QObject {
         QCOMPARE(got, want);
     }
 
+    void windowIsAnnouncedAsAFrame() {
+        QAccessible::setActive(true);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.get());
+        QVERIFY(a != nullptr);
+        QCOMPARE(a->role(), QAccessible::Window);
+        QCOMPARE(a->text(QAccessible::Name), QString::fromLatin1(lumora::teks::kJudul));
+    }
+
     void pickersAreNamedByTheirLabels_data() {
         QTest::addColumn<int>("picker");
         QTest::addColumn<QString>("name");

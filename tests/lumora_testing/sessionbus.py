@@ -6,6 +6,9 @@ methods; each method's behaviour is a line of Python that the mock runs when cal
 Every call is written to the mock's log as it arrives, so the calls can be read while a
 mock still holds its answer back.
 
+start_accessibility_bus() adds the bus that screen readers and programs talk over,
+started by its launcher as a desktop session does, on this bus instead of the machine's.
+
 assert_buses_own() checks both buses of an environment before anything that could ask
 for a power-off is started with it.
 """
@@ -17,7 +20,10 @@ from collections import namedtuple
 import dbus
 
 from .privatebus import PYTHON, PrivateBus
-from .processes import start, wait_until
+from .processes import STOP_TIMEOUT, start, stop, wait_until
+
+ACCESSIBILITY_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+A11Y_BUS = "org.a11y.Bus"
 
 # Where a machine's own session buses listen; a test address is never there.
 REAL_SESSION_DIRS = ("/run/user/", "/var/run/user/")
@@ -78,6 +84,42 @@ class PrivateSessionBus(PrivateBus):
             mock.control().AddMethod(manager.interface, method, in_sig, "", code)
         return mock
 
+    def start_accessibility_bus(self, env):
+        """Starts the accessibility bus launcher on this bus (env is checked to be this bus's
+        first) and gives the accessibility bus's address once it listens. The launcher ends
+        with this bus, and its own bus with it."""
+        self.assert_own(env)
+        # The launcher reads whether accessibility is on from GSettings: from memory, so
+        # that it neither reads nor writes the settings of whoever runs the tests.
+        env = dict(env, GSETTINGS_BACKEND="memory")
+        launcher = start(self._stack, [ACCESSIBILITY_LAUNCHER, "--launch-immediately"], env=env,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+        def address():
+            if launcher.poll() is not None:
+                raise RuntimeError("the accessibility bus launcher ended with %d"
+                                   % launcher.returncode)
+            if not self.connection.name_has_owner(A11Y_BUS):
+                return None
+            bus = self.connection.get_object(A11Y_BUS, "/org/a11y/bus")
+            return str(bus.GetAddress(dbus_interface=A11Y_BUS)) or None
+        found = wait_until(address, 15, "the accessibility bus did not start")
+        self._stack.callback(_stop_accessibility_bus, launcher, found)
+        return found
+
+
+def _stop_accessibility_bus(launcher, address):
+    """Ends the launcher and waits until its bus no longer listens: the launcher ends the
+    bus it started, so nothing of it outlives the test."""
+    stop(launcher)
+
+    def closed():
+        try:
+            dbus.bus.BusConnection(address).close()
+        except dbus.exceptions.DBusException:
+            return True
+        return False
+    wait_until(closed, STOP_TIMEOUT, "the accessibility bus outlived its launcher")
 
 
 class MockSessionManager:

@@ -38,7 +38,7 @@ class ScreenReader(unittest.TestCase):
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = s.session_bus.address
         import pyatspi
         cls.pyatspi = pyatspi
-        cls.frame = wait_until(cls.find_window, 15, "the program never joined the accessibility bus")
+        cls.frame = wait_until(cls.find_window, 15, "the program never showed on the bus")
 
     @classmethod
     def find_window(cls):

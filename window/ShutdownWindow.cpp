@@ -266,6 +266,7 @@ class DialogFontWhileBuilding {
   private:
     QFont saved_;
 };
+
 // A plain widget is announced as a filler inside nothing; as the program's one window it
 // must be a frame, which screen readers name by its title when it gets the focus.
 QAccessibleInterface* windowAccessible(const QString& /*className*/, QObject* object) {
@@ -278,7 +279,9 @@ QAccessibleInterface* windowAccessible(const QString& /*className*/, QObject* ob
 ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     : QWidget(parent), shutdown_(*this, std::move(powerOff)) {
     setObjectName(QStringLiteral("Shutdown"));
-    QAccessible::installFactory(windowAccessible);
+    // Once for the program, however many windows the tests make.
+    static const bool accessibleInstalled = (QAccessible::installFactory(windowAccessible), true);
+    static_cast<void>(accessibleInstalled);
     setWindowTitle(QString::fromLatin1(teks::kJudul));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

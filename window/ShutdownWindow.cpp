@@ -324,8 +324,9 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
         combo->setCompleter(nullptr);
         combo->setGeometry(toQRect(entry.rect));
         combo->setEditText(QString::fromLatin1(teks::kNol));
-        // The buddy gives the label's keyboard link; an editable combo box would otherwise
-        // be announced by its text ("00"), so the name is set from the label as well.
+        // The buddy makes the label the picker's "labelled by", which is how screen readers
+        // on Linux name it: there Qt announces an editable combo box by its text ("00")
+        // whatever its name. The name is set as well, for the bridges that read it.
         auto* label = findChild<QLabel*>(QString::fromLatin1(entry.label));
         label->setBuddy(combo);
         combo->setAccessibleName(label->text());

@@ -4,7 +4,6 @@
 // gives a screen reader.
 #include <cstdio>
 #include <initializer_list>
-#include <utility>
 
 #include "layout.h"
 
@@ -32,6 +31,25 @@ void rgb(const char* key, Rgb c) {
     std::printf("\"%s\": [%d, %d, %d]", key, c.r, c.g, c.b);
 }
 
+// "key": {"name": {...}, ...} for named entries, body writing each entry's members.
+template <class Entries, class Body>
+void named(const char* key, const Entries& entries, Body body) {
+    std::printf("\"%s\": {", key);
+    const char* separator = "";
+    for (const auto& entry : entries) {
+        std::printf("%s\"%s\": {", separator, entry.name);
+        body(entry);
+        std::printf("}");
+        separator = ", ";
+    }
+    std::printf("}");
+}
+
+struct NamedShape {
+    const char* name;
+    Shape shape;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -41,37 +59,28 @@ int main(int argc, char* argv[]) {
     }
     std::printf("{\"client\": [%d, %d], ", kClientWidth, kClientHeight);
     rgb("background", kBackground);
-    std::printf(", \"shapes\": {");
-    const char* separator = "";
-    for (const auto& [name, shape] : {std::pair{"Shape1", kShape1}, std::pair{"Shape2", kShape2}}) {
-        std::printf("%s\"%s\": {", separator, name);
-        rect("rect", shape.rect);
-        std::printf(", ");
-        rgb("fill", shape.fill);
-        std::printf(", ");
-        rgb("border", shape.border);
-        std::printf("}");
-        separator = ", ";
-    }
-    std::printf("}, \"labels\": {");
-    separator = "";
-    for (const Label& label : kLabels) {
-        std::printf("%s\"%s\": {", separator, label.name);
+    std::printf(", ");
+    named("shapes", std::initializer_list<NamedShape>{{"Shape1", kShape1}, {"Shape2", kShape2}},
+          [](const NamedShape& entry) {
+              rect("rect", entry.shape.rect);
+              std::printf(", ");
+              rgb("fill", entry.shape.fill);
+              std::printf(", ");
+              rgb("border", entry.shape.border);
+          });
+    std::printf(", ");
+    named("labels", kLabels, [](const Label& label) {
         rect("rect", label.rect);
         std::printf(", ");
         text("text", label.text);
-        std::printf(", \"sizesToText\": %s}", label.sizesToText ? "true" : "false");
-        separator = ", ";
-    }
-    std::printf("}, \"pickers\": {");
-    separator = "";
-    for (const PickerBox& box : kPickerBoxes) {
-        std::printf("%s\"%s\": {", separator, box.name);
+        std::printf(", \"sizesToText\": %s", label.sizesToText ? "true" : "false");
+    });
+    std::printf(", ");
+    named("pickers", kPickerBoxes, [](const PickerBox& box) {
         rect("rect", box.rect);
-        std::printf(", \"label\": \"%s\"}", box.label);
-        separator = ", ";
-    }
-    std::printf("}, \"%s\": {", kCommand1.name);
+        std::printf(", \"label\": \"%s\"", box.label);
+    });
+    std::printf(", \"%s\": {", kCommand1.name);
     rect("rect", kCommand1.rect);
     std::printf(", ");
     rgb("background", kCommand1.background);
@@ -80,7 +89,7 @@ int main(int argc, char* argv[]) {
     std::printf(", ");
     text("pictureText", kPictureText);
     std::printf(", \"focusOrder\": [");
-    separator = "";
+    const char* separator = "";
     for (const char* name : kFocusOrder) {
         std::printf("%s\"%s\"", separator, name);
         separator = ", ";

@@ -1,6 +1,8 @@
 """The Wine prefixes the Windows tests run in: one per build and display scale, each made
 once and then reused. The 96 DPI one is made by wineboot; each other one is a copy of it
 with its own HKCU\\Control Panel\\Desktop\\LogPixels, which Wine takes as the DPI.
+A prefix is 1.3 GB, nearly all of it the Windows DLLs and programs Wine installs and then
+only maps, so a copy shares those with the 96 DPI one as hard links and copies the rest.
 
     /usr/bin/python3 wineprefix.py   makes the prefix for LUMORA_WINE_DPI under
                                      LUMORA_WINE_PREFIXES if it is not there yet
@@ -39,6 +41,21 @@ def _set_dpi(path, dpi):
     subprocess.run(["wineserver", "-w"], env=env, timeout=300)
 
 
+def _is_pe_image(path):
+    with open(path, "rb") as f:
+        return f.read(2) == b"MZ"
+
+
+def _copy(base, path):
+    """Copies the prefix base to path, linking rather than copying the PE images."""
+    def link_or_copy(src, dst):
+        if _is_pe_image(src):
+            os.link(src, dst)
+        else:
+            shutil.copy2(src, dst)
+    shutil.copytree(base, path, symlinks=True, copy_function=link_or_copy)
+
+
 def prefix(root, dpi=BASE_DPI):
     """The path of the prefix for dpi under root, made first if need be."""
     root = os.path.abspath(root)  # Wine takes no relative prefix
@@ -53,7 +70,7 @@ def prefix(root, dpi=BASE_DPI):
                 _boot(path)
             else:
                 base = prefix(root, BASE_DPI)
-                subprocess.run(["cp", "-a", base, path], check=True)
+                _copy(base, path)
                 os.remove(os.path.join(path, ".lumora-ready"))
                 _set_dpi(path, dpi)
             open(ready, "w").close()
@@ -76,4 +93,10 @@ def from_environment():
 
 
 if __name__ == "__main__":
-    print(from_environment())
+    made = from_environment()
+    # Full copies of every prefix once filled a CI machine's disk.
+    base = os.path.join(os.path.dirname(made), "prefix-%d" % BASE_DPI)
+    shared = os.path.join("drive_c", "windows", "system32", "user32.dll")
+    if not os.path.samefile(os.path.join(made, shared), os.path.join(base, shared)):
+        raise SystemExit("%s holds its own copy of %s" % (made, shared))
+    print(made)

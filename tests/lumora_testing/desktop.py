@@ -146,17 +146,14 @@ class Screen:
             raise RuntimeError("unexpected screen format: %d bits per pixel" % bits_per_pixel)
         step = bits_per_pixel // 8
         start = header_size + 12 * ncolors
+        # Where red, green and blue sit in a pixel: least significant byte first, the
+        # order is blue, green, red.
+        offsets = (2, 1, 0) if byte_order == 0 else (0, 1, 2) if step == 3 else (1, 2, 3)
+        end = width * step
         pixels = []
         for row in range(height):
             line = data[start + row * bytes_per_line:start + (row + 1) * bytes_per_line]
-            px = []
-            for x in range(0, width * step, step):
-                b = line[x:x + 3]
-                # Least significant byte first: blue, green, red.
-                px.append((b[2], b[1], b[0]) if byte_order == 0 else
-                          (b[-3], b[-2], b[-1]) if step == 3 else (line[x + 1], line[x + 2],
-                                                                   line[x + 3]))
-            pixels.append(px)
+            pixels.append(list(zip(*(line[o:end:step] for o in offsets))))
         return cls(width, height, pixels)
 
     def pixel(self, x, y):

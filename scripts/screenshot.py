@@ -47,11 +47,18 @@ def framed(s, wid):
     return x - left, y - top, x + w + right, y + h + bottom
 
 
+def save_framed(s, screen, windows, out):
+    """Saves what screen shows of windows, frames included, to out."""
+    edges = [framed(s, w) for w in windows]
+    left, top = max(min(e[0] for e in edges), 0), max(min(e[1] for e in edges), 0)
+    right, bottom = max(e[2] for e in edges), max(e[3] for e in edges)
+    screen.save_png(out, (left, top, right - left, bottom - top))
+
+
 def inside(screen, origin, box):
     """The pixels of box of the client area, less the one-pixel edge a neighbour overlaps."""
     x, y, w, h = box
-    left, top = origin[0] + x + 1, origin[1] + y + 1
-    return [row[left:left + w - 2] for row in screen.pixels[top:top + h - 2]]
+    return screen.region((origin[0] + x + 1, origin[1] + y + 1, w - 2, h - 2))
 
 
 def first_tick(s):
@@ -88,9 +95,7 @@ def main(program, out, setup="default", scene="counting"):
             with desktop_setup(setup) as env, LumoraSession(program, extra_env=env) as s:
                 screen = first_tick(s)
                 if screen is not None:
-                    x, y, right, bottom = framed(s, s.window)
-                    screen.save_png(out, (max(x, 0), max(y, 0), right - max(x, 0),
-                                          bottom - max(y, 0)))
+                    save_framed(s, screen, [s.window], out)
                     return
             print("the first tick went by unseen; starting again", file=sys.stderr)
         raise SystemExit("the first tick went by unseen %d times" % COUNTING_TRIES)
@@ -106,10 +111,7 @@ def main(program, out, setup="default", scene="counting"):
         # Beside the window; where it lands exactly is the window manager's choice.
         s.desktop.xdotool("windowmove", "--sync", box, right + GAP, top + GAP)
         wait_until(lambda: framed(s, box)[0] > right, 5, "the message stayed")
-        edges = [framed(s, w) for w in (s.window, box)]
-        left, top = max(min(e[0] for e in edges), 0), max(min(e[1] for e in edges), 0)
-        right, bottom = max(e[2] for e in edges), max(e[3] for e in edges)
-        s.desktop.grab().save_png(out, (left, top, right - left, bottom - top))
+        save_framed(s, s.desktop.grab(), [s.window, box], out)
 
 
 if __name__ == "__main__":

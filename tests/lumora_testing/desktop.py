@@ -159,8 +159,14 @@ class Screen:
     def pixel(self, x, y):
         return self.pixels[y][x]
 
+    def region(self, box):
+        """The pixels of box (x, y, width, height), row by row."""
+        x, y, w, h = box
+        return [row[x:x + w] for row in self.pixels[y:y + h]]
+
     def save_png(self, path, box=None):
-        x0, y0, w, h = box or (0, 0, self.width, self.height)
-        rows = [self.pixels[y][x0:x0 + w] for y in range(y0, y0 + h)]
+        box = box or (0, 0, self.width, self.height)
+        rows = self.region(box)
+        w, h = box[2], box[3]
         with open(path, "wb") as f:
             f.write(xpmtool.png_bytes(w, h, rows))

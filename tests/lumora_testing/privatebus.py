@@ -21,8 +21,10 @@ MANAGER = "org.freedesktop.login1.Manager"
 MOCK = "org.freedesktop.DBus.Mock"
 PYTHON = "/usr/bin/python3"
 
-# The places where a machine's real system bus listens; a test address is never one.
-REAL_SYSTEM_SOCKETS = ("/run/dbus/system_bus_socket", "/var/run/dbus/system_bus_socket")
+
+def inside_folder(path, folder):
+    return os.path.realpath(path).startswith(os.path.realpath(folder) + "/")
+
 
 CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -42,9 +44,11 @@ CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configurat
 
 class PrivateBus(Owner):
     """A dbus-daemon of the test's own, listening in a folder of its own. KIND is the bus's
-    type, SOCKET its socket's name in the folder."""
+    type, SOCKET its socket's name in the folder, ADDRESS_VARIABLE where a program looks
+    for the bus, and REAL_PLACES where the machine's own bus of that kind listens."""
 
-    KIND = SOCKET = None
+    KIND = SOCKET = ADDRESS_VARIABLE = None
+    REAL_PLACES = ()
 
     def __init__(self):
         self._connection = None
@@ -74,6 +78,17 @@ class PrivateBus(Owner):
             return os.path.exists(self.socket)
         wait_until(listening, 10, "the private %s dbus-daemon did not start" % self.KIND)
 
+    def assert_own(self, env):
+        """Refuses to go on unless env points at this bus and nowhere else."""
+        address = env.get(self.ADDRESS_VARIABLE, "")
+        if address != self.address:
+            raise AssertionError("%s bus address is not the test's own: %r"
+                                 % (self.KIND, address))
+        path = os.path.realpath(address[len("unix:path="):])
+        if path.startswith(self.REAL_PLACES) or not inside_folder(path, self.dir):
+            raise AssertionError("%s bus socket is not inside the test's folder: %r"
+                                 % (self.KIND, path))
+
     @property
     def connection(self):
         if self._connection is None:
@@ -89,6 +104,8 @@ class PrivateBus(Owner):
 class PrivateSystemBus(PrivateBus):
     KIND = "system"
     SOCKET = "system_bus_socket"
+    ADDRESS_VARIABLE = "DBUS_SYSTEM_BUS_ADDRESS"
+    REAL_PLACES = ("/run/dbus/system_bus_socket", "/var/run/dbus/system_bus_socket")
 
     def __init__(self):
         self.mock = None
@@ -101,15 +118,6 @@ class PrivateSystemBus(PrivateBus):
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.dir, "no-session")
         env["LUMORA_TEST_BUS_DIR"] = self.dir
         return env
-
-    def assert_own(self, env):
-        """Refuses to go on unless env points at this bus and nowhere else."""
-        address = env.get("DBUS_SYSTEM_BUS_ADDRESS", "")
-        if address != self.address:
-            raise AssertionError("system bus address is not the test's own: %r" % address)
-        path = os.path.realpath(address[len("unix:path="):])
-        if path in REAL_SYSTEM_SOCKETS or not path.startswith(os.path.realpath(self.dir) + "/"):
-            raise AssertionError("system bus socket is not inside the test's folder: %r" % path)
 
     def start_logind(self, log_path=None):
         """Starts the mock login manager; PowerOff is accepted until told otherwise.

@@ -122,8 +122,7 @@ class LumoraSession(Owner):
         """The pixels of box (x, y, width, height) of the client area, row by row."""
         left, top, _, _ = self.desktop.geometry(self.window)
         x, y, w, h = box
-        screen = self.desktop.grab()
-        return [screen.pixels[row][left + x:left + x + w] for row in range(top + y, top + y + h)]
+        return self.desktop.grab().region((left + x, top + y, w, h))
 
     def wait_picture_changes(self, box, timeout, before=None):
         """Waits until what box of the client area shows differs from `before` (what it

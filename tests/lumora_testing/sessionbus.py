@@ -19,14 +19,11 @@ from collections import namedtuple
 
 import dbus
 
-from .privatebus import PYTHON, PrivateBus
+from .privatebus import PYTHON, PrivateBus, inside_folder
 from .processes import STOP_TIMEOUT, start, stop, wait_until
 
 ACCESSIBILITY_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 A11Y_BUS = "org.a11y.Bus"
-
-# Where a machine's own session buses listen; a test address is never there.
-REAL_SESSION_DIRS = ("/run/user/", "/var/run/user/")
 
 SessionManager = namedtuple("SessionManager", "name path interface")
 
@@ -50,14 +47,12 @@ def answer_after(seconds, then=ACCEPT):
     return "time.sleep(%r)\n%s" % (seconds, then)
 
 
-def _inside(path, folder):
-    return os.path.realpath(path).startswith(os.path.realpath(folder) + "/")
-
-
 class PrivateSessionBus(PrivateBus):
     KIND = "session"
     # Called "bus" so that the folder also serves as an XDG_RUNTIME_DIR.
     SOCKET = "bus"
+    ADDRESS_VARIABLE = "DBUS_SESSION_BUS_ADDRESS"
+    REAL_PLACES = ("/run/user/", "/var/run/user/")
 
     def env(self, base):
         """base (a system bus's env()) with this session bus in place of none."""
@@ -65,15 +60,6 @@ class PrivateSessionBus(PrivateBus):
         env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         env["LUMORA_TEST_SESSION_DIR"] = self.dir
         return env
-
-    def assert_own(self, env):
-        """Refuses to go on unless env's session bus is this one."""
-        address = env.get("DBUS_SESSION_BUS_ADDRESS", "")
-        if address != self.address:
-            raise AssertionError("session bus address is not the test's own: %r" % address)
-        path = address[len("unix:path="):]
-        if os.path.realpath(path).startswith(REAL_SESSION_DIRS) or not _inside(path, self.dir):
-            raise AssertionError("session bus socket is not inside the test's folder: %r" % path)
 
     def start_mock(self, manager, methods, env):
         """A session manager owning manager.name, with methods ({name: (in_sig, code)}) on
@@ -170,9 +156,9 @@ def assert_buses_own(env, system_bus, session_bus=None):
     if address is None:
         # The request then looks for XDG_RUNTIME_DIR/bus.
         runtime = env.get("XDG_RUNTIME_DIR")
-        if runtime and not any(_inside(os.path.join(runtime, "bus"), f) for f in folders):
+        if runtime and not any(inside_folder(os.path.join(runtime, "bus"), f) for f in folders):
             raise AssertionError("the runtime folder is not the test's own: %r" % runtime)
         return
     path = address[len("unix:path="):] if address.startswith("unix:path=") else ""
-    if not path or not _inside(path, system_bus.dir) or os.path.exists(path):
+    if not path or not inside_folder(path, system_bus.dir) or os.path.exists(path):
         raise AssertionError("the session bus is not the test's own empty one: %r" % address)

@@ -14,6 +14,7 @@ import shutil
 import subprocess
 
 BASE_DPI = 96
+READY = ".lumora-ready"  # in a prefix once it is wholly made
 # No .NET or HTML engine: nothing here needs them, and Wine would offer to download both.
 SETTINGS = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 
@@ -53,15 +54,19 @@ def _copy(base, path):
             os.link(src, dst)
         else:
             shutil.copy2(src, dst)
-    shutil.copytree(base, path, symlinks=True, copy_function=link_or_copy)
+    shutil.copytree(base, path, symlinks=True, copy_function=link_or_copy,
+                    ignore=shutil.ignore_patterns(READY))
+
+
+def _path(root, dpi):
+    return os.path.join(os.path.abspath(root), "prefix-%d" % dpi)  # Wine takes no relative one
 
 
 def prefix(root, dpi=BASE_DPI):
     """The path of the prefix for dpi under root, made first if need be."""
-    root = os.path.abspath(root)  # Wine takes no relative prefix
     os.makedirs(root, exist_ok=True)
-    path = os.path.join(root, "prefix-%d" % dpi)
-    ready = os.path.join(path, ".lumora-ready")
+    path = _path(root, dpi)
+    ready = os.path.join(path, READY)
     with open(path + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if not os.path.exists(ready):
@@ -71,7 +76,6 @@ def prefix(root, dpi=BASE_DPI):
             else:
                 base = prefix(root, BASE_DPI)
                 _copy(base, path)
-                os.remove(os.path.join(path, ".lumora-ready"))
                 _set_dpi(path, dpi)
             open(ready, "w").close()
     return path
@@ -95,7 +99,7 @@ def from_environment():
 if __name__ == "__main__":
     made = from_environment()
     # Full copies of every prefix once filled a CI machine's disk.
-    base = os.path.join(os.path.dirname(made), "prefix-%d" % BASE_DPI)
+    base = _path(os.environ["LUMORA_WINE_PREFIXES"], BASE_DPI)
     shared = os.path.join("drive_c", "windows", "system32", "user32.dll")
     if not os.path.samefile(os.path.join(made, shared), os.path.join(base, shared)):
         raise SystemExit("%s holds its own copy of %s" % (made, shared))

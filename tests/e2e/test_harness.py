@@ -27,6 +27,16 @@ def children():
     return found
 
 
+def identity(path):
+    """Which file is at path, or None: a file made later may get a freed inode number, but
+    never the same change time."""
+    try:
+        st = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return st.st_dev, st.st_ino, st.st_ctime_ns
+
+
 class Harness(unittest.TestCase):
     def test_a_start_that_fails_halfway_leaves_no_process_behind(self):
         self.assertEqual(children(), [])
@@ -38,12 +48,14 @@ class Harness(unittest.TestCase):
         with LumoraSession() as s:
             started = [s.desktop.xvfb, s.desktop.wm, s.bus.daemon, s.bus.mock]
             socket = "/tmp/.X11-unix/X" + s.desktop.display[1:]
-            self.assertTrue(os.path.exists(socket))
+            own = identity(socket)
+            self.assertIsNotNone(own)
             s.launch(["sleep", "600"])
         self.assertEqual(children(), [])
-        # Ended by SIGTERM, not killed: Xvfb took its socket away itself.
+        # Ended by SIGTERM, not killed: Xvfb took its socket away itself. A test running
+        # beside this one may have a new server on the freed display number already.
         self.assertEqual(s.desktop.xvfb.returncode, 0)
-        self.assertFalse(os.path.exists(socket))
+        self.assertNotEqual(identity(socket), own)
         for process in started:
             self.assertIsNotNone(process.returncode)
 

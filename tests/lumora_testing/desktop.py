@@ -14,6 +14,7 @@ import xpmtool  # its PNG writer
 from .processes import Owner, ToolError, run_tool, start, wait_until
 
 START_TIMEOUT = 15
+OPENBOX_CONFIG = "/etc/xdg/openbox/rc.xml"
 
 
 class Desktop(Owner):
@@ -57,11 +58,26 @@ class Desktop(Owner):
         # shown in between was seen to stay unmapped, unmanaged, for good. Nor does it
         # join any session manager.
         self._wm_ready_file = os.path.join(self.dir, "openbox-ready")
-        self.wm = start(self._stack, ["openbox", "--sm-disable", "--startup",
+        self.wm = start(self._stack, ["openbox", "--sm-disable", "--config-file",
+                                      self._openbox_config(), "--startup",
                                       "touch " + self._wm_ready_file],
                         env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                         stderr=subprocess.DEVNULL)
         self.wait_until(self._wm_ready, START_TIMEOUT, "openbox did not start")
+
+    def _openbox_config(self):
+        """Debian's openbox settings without the animation of a window coming back from
+        its icon: for a quarter of a second its frame slides up from the bottom of the
+        screen, and where the window is read as meanwhile is wrong, even off the screen."""
+        with open(OPENBOX_CONFIG) as f:
+            config = f.read()
+        animated = "<animateIconify>yes</animateIconify>"
+        if animated not in config:
+            raise RuntimeError("%s no longer says %s" % (OPENBOX_CONFIG, animated))
+        path = os.path.join(self.dir, "openbox-rc.xml")
+        with open(path, "w") as f:
+            f.write(config.replace(animated, "<animateIconify>no</animateIconify>"))
+        return path
 
     def _wm_ready(self):
         if self.wm.poll() is not None:

@@ -87,12 +87,14 @@ apt_get() {
 # apt-get update does not wait for the package lists' lock by itself (apt 2.6): it is
 # tried again, within the same ten minutes, while its only complaint is that lock.
 apt_update() {
-    local deadline=$((SECONDS + lock_wait)) out
+    local deadline=$((SECONDS + lock_wait)) out said=
     while ! out=$(LC_ALL=C apt_get update -q 2>&1); do
         if [[ $out != *"Could not get lock"* ]] || ((SECONDS >= deadline)); then
             printf '%s\n' "$out" >&2
             return 1
         fi
+        [ -n "$said" ] || echo "Another package manager is updating the package lists; waiting for it."
+        said=yes
         sleep 5
     done
     printf '%s\n' "$out"

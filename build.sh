@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Lumora, builds it, and then runs it or its tests.
 #
-#   ./build.sh run             install what is missing, build, and start the program
+#   ./build.sh run             install what running needs, build without the tests, and
+#                              start the program
 #   ./build.sh test [PART...]  install what is missing, build, and run the tests through
 #                              ctest; the parts are native (build/), sanitize (clang with
 #                              AddressSanitizer, UndefinedBehaviorSanitizer and a minute of
-#                              fuzzing, build-sanitize/) and windows (Lumora.exe for i686
-#                              and x86_64 under Wine, build-windows-*/); all three unless told
+#                              fuzzing, build-sanitize/), windows (Lumora.exe for i686 and
+#                              x86_64 under Wine, build-windows-*/) and release (the release
+#                              made twice and compared); all four unless told
 #   ./build.sh bench           install what is missing, build, and print the benchmark table
 #   ./build.sh release         install what is missing and make the release files of the
 #                              commit checked out (HEAD) in dist/: the Debian package,

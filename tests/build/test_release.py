@@ -17,7 +17,8 @@ from compare import ar_members, differences, tar_members
 SOURCE = os.environ["LUMORA_SOURCE"]
 VERSION = os.environ["LUMORA_VERSION"]
 EPOCH = int(os.environ["LUMORA_RELEASE_EPOCH"])
-BUILD_TIME = 600
+# Each wait of the release builds; all three fit in the test's TIMEOUT.
+BUILD_TIME = 180
 FILES = ["Lumora-%s-i686.exe" % VERSION, "Lumora-%s-x86_64.exe" % VERSION, "SHA256SUMS",
          "lumora-%s.tar.gz" % VERSION, "lumora_%s_amd64.deb" % VERSION]
 

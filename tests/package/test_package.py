@@ -59,6 +59,18 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(recommends, ["systemd | elogind", "qt6-wayland"])
         self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^@<>\s]+@[^@<>\s]+\.[a-z]+>$")
 
+    def test_installed_size_is_counted_as_debian_counts_it(self):
+        # Each file's KiB rounded up and 1 KiB for each folder: the same on any file
+        # system, where what folders take on disk is not.
+        listing = subprocess.run(["dpkg-deb", "-c", self.deb], capture_output=True, text=True,
+                                 check=True).stdout
+        kib = 0
+        for line in listing.splitlines():
+            mode, _, size = line.split()[:3]
+            if line.split()[-1] != "./":
+                kib += 1 if mode.startswith("d") else (int(size) + 1023) // 1024
+        self.assertEqual(self.field("Installed-Size"), str(kib))
+
     def test_lintian_finds_nothing(self):
         # Every level Debian 12's lintian shows, down to info and pedantic; only the
         # experimental tags, which change from one lintian to the next, are left out.

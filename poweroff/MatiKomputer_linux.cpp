@@ -26,11 +26,12 @@ constexpr int kReplyTimeoutMs = 5000;
 
 // How long a session manager has to refuse, from connecting to the session bus on: the
 // bus's handshake, starting Plasma's shutdown service and the answer all fit in it. KDE, XFCE
-// and MATE answer within a few milliseconds, and GNOME's cancel within 25. GNOME holds every
-// other answer back while its own "Power Off" dialog is up, for up to a minute, and this
-// program is one of the session's programs: while it waits it cannot answer the session's
-// own query to end, for which gnome-session gives each program a second. A call that has
-// gone out and drawn no error by then counts as accepted.
+// and MATE answer within a few milliseconds. GNOME answers "Operation was cancelled" within
+// 25 ms when a program cancels at once, a refusal like any other, which the user sees; every
+// other answer it holds back while its own "Power Off" dialog is up, for up to a minute.
+// This program is one of the session's programs: while it waits it cannot answer the
+// session's own query to end, for which gnome-session gives each program a second. A call
+// that has gone out and drawn no error by then counts as accepted.
 constexpr int kSessionAnswerMs = LUMORA_SESSION_ANSWER_MS;
 
 struct MessageUnref {

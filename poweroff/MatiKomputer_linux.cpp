@@ -25,7 +25,7 @@ namespace {
 constexpr int kReplyTimeoutMs = 5000;
 
 // How long a session manager has to refuse, from connecting to the session bus on: the
-// bus's handshake, starting Plasma's shutdown service and the answer all fit in it. KDE, XFCE
+// bus's handshake, starting Plasma's shutdown service and the answer all fit in it. KDE, Xfce
 // and MATE answer within a few milliseconds. GNOME answers "Operation was cancelled" within
 // 25 ms when a program cancels at once, a refusal like any other, which the user sees; every
 // other answer it holds back while its own "Power Off" dialog is up, for up to a minute.

@@ -13,7 +13,7 @@ struct SessionCall {
     const char* path;
     const char* interface;
     const char* method;
-    bool allowSave;     // XFCE's Shutdown takes whether programs may save first
+    bool allowSave;     // Xfce's Shutdown takes whether programs may save first
     bool startService;  // the bus starts the service for the call, as the desktop's own would
 };
 
@@ -25,7 +25,7 @@ inline constexpr SessionCall kSessionCalls[] = {
     // ksmserver tells Plasma's session, and only there is the service started.
     {"KDE Plasma", "org.kde.ksmserver", "org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown",
      "logoutAndShutdown", false, true},
-    {"XFCE", "org.xfce.SessionManager", "org.xfce.SessionManager", "/org/xfce/SessionManager",
+    {"Xfce", "org.xfce.SessionManager", "org.xfce.SessionManager", "/org/xfce/SessionManager",
      "org.xfce.Session.Manager", "Shutdown", true, false},
     // GNOME and Budgie have no RequestShutdown, and get Shutdown.
     {"MATE, Cinnamon", "org.gnome.SessionManager", "org.gnome.SessionManager",

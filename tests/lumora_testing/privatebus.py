@@ -13,7 +13,7 @@ import tempfile
 
 import dbus
 
-from .processes import Owner, start, wait_until
+from .processes import Owner, running, start, wait_until
 
 LOGIN1 = "org.freedesktop.login1"
 LOGIN1_PATH = "/org/freedesktop/login1"
@@ -72,9 +72,7 @@ class PrivateBus(Owner):
         self._stack.callback(self._disconnect)
 
         def listening():
-            if self.daemon.poll() is not None:
-                raise RuntimeError("the private %s dbus-daemon ended with %d"
-                                   % (self.KIND, self.daemon.returncode))
+            running(self.daemon, "the private %s dbus-daemon" % self.KIND)
             return os.path.exists(self.socket)
         wait_until(listening, 10, "the private %s dbus-daemon did not start" % self.KIND)
 
@@ -130,8 +128,7 @@ class PrivateSystemBus(PrivateBus):
                           env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
         def on_the_bus():
-            if self.mock.poll() is not None:
-                raise RuntimeError("the mock login manager ended with %d" % self.mock.returncode)
+            running(self.mock, "the mock login manager")
             return self.connection.name_has_owner(LOGIN1)
         wait_until(on_the_bus, 15, "the mock login manager did not start")
 

@@ -20,7 +20,7 @@ from collections import namedtuple
 import dbus
 
 from .privatebus import PYTHON, PrivateBus, inside_folder
-from .processes import STOP_TIMEOUT, start, stop, wait_until
+from .processes import STOP_TIMEOUT, running, start, stop, wait_until
 
 ACCESSIBILITY_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 A11Y_BUS = "org.a11y.Bus"
@@ -82,9 +82,7 @@ class PrivateSessionBus(PrivateBus):
                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
         def address():
-            if launcher.poll() is not None:
-                raise RuntimeError("the accessibility bus launcher ended with %d"
-                                   % launcher.returncode)
+            running(launcher, "the accessibility bus launcher")
             if not self.connection.name_has_owner(A11Y_BUS):
                 return None
             bus = self.connection.get_object(A11Y_BUS, "/org/a11y/bus")
@@ -118,9 +116,7 @@ class MockSessionManager:
                              env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
         def on_the_bus():
-            if self.process.poll() is not None:
-                raise RuntimeError("the mock %s ended with %d"
-                                   % (manager.name, self.process.returncode))
+            running(self.process, "the mock %s" % manager.name)
             return bus.connection.name_has_owner(manager.name)
         wait_until(on_the_bus, 15, "the mock %s did not start" % manager.name)
 

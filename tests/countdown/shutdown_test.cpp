@@ -235,56 +235,34 @@ TEST_P(Titles, FollowTheTicks) {
                 runToEnd();
                 break;
         }
-        EXPECT_EQ(window.title, c.steps[i].title) << "after step " << i;
+        const std::string want = c.steps[i].title;
+        EXPECT_EQ(window.title, want == teks::kJudul ? want : "Sisa waktu = " + want)
+            << "after step " << i;
     }
 }
 
+// Each step with the title just after it; "Sisa waktu = " titles are shortened to the
+// time they show. Packed by hand: a step a line would hide the cases.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Steps, Titles,
-    testing::Values(TitleCase{"typed_hours_kept_in_the_seconds_band",
-                              "0",
-                              "00",
-                              "31",
-                              {{Do::Click, "Lumora"},
-                               {Do::Minimize, "Lumora"},
-                               {Do::Tick, "Sisa waktu = 0 : 00 : 30"},
-                               {Do::Tick, "Sisa waktu = 0 : 00 : 29"},
-                               {Do::Restore, "Sisa waktu = 0 : 00 : 29"},
-                               {Do::Tick, "Lumora"}}},
-                    TitleCase{"minutes_band",
-                              "00",
-                              "10",
-                              "00",
-                              {{Do::Minimize, "Lumora"},
-                               {Do::Click, "Lumora"},
-                               {Do::Tick, "Sisa waktu = 00 : 09 : 59"}}},
-                    TitleCase{"stop_while_minimized_keeps_the_title_until_a_later_countdown_ticks",
-                              "00",
-                              "00",
-                              "03",
-                              {{Do::Click, "Lumora"},
-                               {Do::Minimize, "Lumora"},
-                               {Do::Tick, "Sisa waktu = 00 : 00 : 02"},
-                               {Do::Click, "Sisa waktu = 00 : 00 : 02"},
-                               {Do::Restore, "Sisa waktu = 00 : 00 : 02"},
-                               {Do::Tick, "Sisa waktu = 00 : 00 : 02"},
-                               {Do::Click, "Sisa waktu = 00 : 00 : 02"},
-                               {Do::Tick, "Lumora"}}},
-                    TitleCase{"end_while_minimized_keeps_the_title",
-                              "00",
-                              "00",
-                              "02",
-                              {{Do::Click, "Lumora"},
-                               {Do::Minimize, "Lumora"},
-                               {Do::RunToEnd, "Sisa waktu = 00 : 00 : 00"},
-                               {Do::Restore, "Sisa waktu = 00 : 00 : 00"},
-                               {Do::Tick, "Sisa waktu = 00 : 00 : 00"}}},
-                    TitleCase{"minimized_while_idle_leaves_the_title",
-                              "00",
-                              "00",
-                              "05",
-                              {{Do::Minimize, "Lumora"}, {Do::Tick, "Lumora"}}}),
+    testing::Values(
+        TitleCase{"typed_hours_kept_in_the_seconds_band", "0", "00", "31",
+                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::Tick, "0 : 00 : 30"},
+                   {Do::Tick, "0 : 00 : 29"}, {Do::Restore, "0 : 00 : 29"}, {Do::Tick, "Lumora"}}},
+        TitleCase{"minutes_band", "00", "10", "00",
+                  {{Do::Minimize, "Lumora"}, {Do::Click, "Lumora"}, {Do::Tick, "00 : 09 : 59"}}},
+        TitleCase{"stop_while_minimized_kept_until_a_later_countdown_ticks", "00", "00", "03",
+                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::Tick, "00 : 00 : 02"},
+                   {Do::Click, "00 : 00 : 02"}, {Do::Restore, "00 : 00 : 02"},
+                   {Do::Tick, "00 : 00 : 02"}, {Do::Click, "00 : 00 : 02"}, {Do::Tick, "Lumora"}}},
+        TitleCase{"end_while_minimized_kept", "00", "00", "02",
+                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::RunToEnd, "00 : 00 : 00"},
+                   {Do::Restore, "00 : 00 : 00"}, {Do::Tick, "00 : 00 : 00"}}},
+        TitleCase{"minimized_while_idle_left_alone", "00", "00", "05",
+                  {{Do::Minimize, "Lumora"}, {Do::Tick, "Lumora"}}}),
     rows::Name{});
+// clang-format on
 
 TEST_F(ShutdownTest, RefusedRequestShowsOneMessageAndLeavesTheWindowEnded) {
     powerOffAccepts = false;

@@ -40,7 +40,7 @@ if len(sys.argv) > 1:
     os.environ.setdefault("LUMORA_LAYOUT_JSON", os.path.join(sys.argv[1], "tests", "layout.json"))
 
 from lumora_testing import BUTTON, MINUTES_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
-from lumora_testing.instructions import FLOOR_TITLE, LUMORA_TITLE, instructions_to_idle  # noqa: E402,E501
+from lumora_testing import instructions  # noqa: E402
 from lumora_testing.processes import cpu_seconds, running  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
@@ -188,7 +188,7 @@ def main():
                  ("label", "bare window with one label", [bare, "--label"], "^Bare$")]
     if os.path.exists(floor):
         baselines.append(("floor", "floor window (Lumora's texts and faces)", [floor],
-                          FLOOR_TITLE))
+                          instructions.FLOOR_TITLE))
     programs = [(name, argv) for name, _, argv, _ in baselines] + [("lumora", [lumora])]
     rows = {name: [] for name, _ in programs}
     for round_number in range(runs):
@@ -209,8 +209,9 @@ def main():
             b.terminate()
 
     counted = [(name, argv, title) for name, _, argv, title in baselines]
-    instructions = {name: instructions_to_idle(argv, title)
-                    for name, argv, title in counted + [("lumora", [lumora], LUMORA_TITLE)]}
+    counted.append(("lumora", [lumora], instructions.LUMORA_TITLE))
+    counts = {name: instructions.instructions_to_idle(argv, title)
+              for name, argv, title in counted}
 
     def med(name, key):
         return statistics.median(r[key] for r in rows[name])
@@ -230,10 +231,9 @@ def main():
             line += " %.1f %s | %s |" % (b, unit, "%.2f" % (a / b) if b else "-")
         lines.append(line)
     line = "| instructions to the first idle moment (callgrind, once) | %.1f M |" % (
-        instructions["lumora"] / 1e6)
+        counts["lumora"] / 1e6)
     for name, _, _, _ in baselines:
-        line += " %.1f M | %.3f |" % (instructions[name] / 1e6,
-                                      instructions["lumora"] / instructions[name])
+        line += " %.1f M | %.3f |" % (counts[name] / 1e6, counts["lumora"] / counts[name])
     lines.append(line)
     count = med("lumora", "count_cpu") * 1000
     lines.append("| CPU per minute, counting down | %.1f ms (%.2f ms per tick) |%s"

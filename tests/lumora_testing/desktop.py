@@ -100,7 +100,7 @@ class Desktop(Owner):
 
     def wait_window(self, name, timeout=START_TIMEOUT, pid=None):
         return wait_until(lambda: (self.find_windows(name, pid) or [None])[0], timeout,
-                               "no window named %r appeared" % name)
+                          "no window named %r appeared" % name)
 
     def active_window(self):
         """The active window's id, or None while there is none."""

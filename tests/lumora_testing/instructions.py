@@ -7,7 +7,6 @@ running its exit: what callgrind has counted by then is the start-up alone."""
 
 import os
 import re
-import subprocess
 import tempfile
 
 from .processes import running, stop, wait_quiet, wait_until
@@ -33,7 +32,6 @@ def instructions_to_idle(argv, title):
         log = os.path.join(tmp, "callgrind.log")
         process = s.launch([VALGRIND, "--tool=callgrind", "--log-file=" + log,
                             "--callgrind-out-file=" + os.path.join(tmp, "callgrind.out")] + argv)
-
         what = argv[0] + " under callgrind"
 
         def shown():
@@ -46,7 +44,8 @@ def instructions_to_idle(argv, title):
             report = f.read()
         found = re.search(r"Collected : (\d+)", report)
         if not found:
-            raise RuntimeError("callgrind counted nothing for %s:\n%s" % (argv[0], report[-2000:]))
+            raise RuntimeError("callgrind counted nothing for %s:\n%s"
+                               % (argv[0], report[-2000:]))
         return int(found.group(1))
 
 

@@ -12,7 +12,8 @@ Markdown table.
 - wake-ups while idle: context switches of all the program's threads per second
 - end-time error of a 60 s countdown: the mock's time of the PowerOff call minus the
   click, minus 60 s; with the machine idle, and with every core busy
-- instructions to the first idle moment: counted once by callgrind, which no load moves;
+- instructions to the first idle moment: counted by callgrind (the middle of three), which
+  no load moves;
   the ratio to the floor window's is the one tests/e2e/test_startup_instructions.py holds
   to at most 1.10
 Figures are medians over RUNS rounds (5 unless told; 9 or more for the README), the
@@ -230,7 +231,7 @@ def main():
             b = med(name, key) * scale
             line += " %.1f %s | %s |" % (b, unit, "%.2f" % (a / b) if b else "-")
         lines.append(line)
-    line = "| instructions to the first idle moment (callgrind, once) | %.1f M |" % (
+    line = "| instructions to the first idle moment (callgrind) | %.1f M |" % (
         counts["lumora"] / 1e6)
     for name, _, _, _ in baselines:
         line += " %.1f M | %.3f |" % (counts[name] / 1e6, counts["lumora"] / counts[name])

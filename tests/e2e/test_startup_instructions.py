@@ -13,7 +13,7 @@ class StartupInstructions(unittest.TestCase):
         lumora, floor = startup_against_floor(os.environ["LUMORA_PROGRAM"],
                                               os.environ["LUMORA_FLOOR_WINDOW"])
         ratio = lumora / floor
-        print("instructions to the first idle moment: Lumora %d, floor window %d, ratio %.3f"
+        print("instructions to the first idle moment: Lumora %d, floor window %d, ratio %.4f"
               % (lumora, floor, ratio))
         self.assertLessEqual(ratio, FLOOR_LIMIT)
 

@@ -7,6 +7,7 @@ running its exit: what callgrind has counted by then is the start-up alone."""
 
 import os
 import re
+import statistics
 import tempfile
 
 from .processes import running, stop, wait_quiet, wait_until
@@ -23,11 +24,18 @@ LUMORA_TITLE = "^Lumora$"
 FLOOR_TITLE = "^Floor$"
 # How far above the floor Lumora's count may be.
 FLOOR_LIMIT = 1.10
+# Single counts of one program differ by up to a quarter of a percent, as X events come
+# in more or fewer batches; the middle of three leaves out one such outlier.
+RUNS = 3
 
 
 def instructions_to_idle(argv, title):
-    """The instructions argv runs until its window titled `title` (a regular expression)
-    shows and it is idle."""
+    """The middle of RUNS counts of the instructions argv runs until its window titled
+    `title` (a regular expression) shows and it is idle."""
+    return statistics.median(_count_to_idle(argv, title) for _ in range(RUNS))
+
+
+def _count_to_idle(argv, title):
     with tempfile.TemporaryDirectory(prefix="lumora-callgrind-") as tmp, LumoraSession() as s:
         log = os.path.join(tmp, "callgrind.log")
         process = s.launch([VALGRIND, "--tool=callgrind", "--log-file=" + log,
@@ -50,5 +58,5 @@ def instructions_to_idle(argv, title):
 
 
 def startup_against_floor(lumora, floor):
-    """(Lumora's count, the floor window's count), one after the other in this run."""
+    """(Lumora's count, the floor window's count), both made in this run."""
     return instructions_to_idle([lumora], LUMORA_TITLE), instructions_to_idle([floor], FLOOR_TITLE)

@@ -105,19 +105,29 @@ def wait_until(predicate, timeout, message):
     return wait_for(predicate, bool, timeout, message)
 
 
+def runnable(pid):
+    """Whether any of the process's threads runs or waits for a CPU to run on."""
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+            if f.read().rsplit(")", 1)[1].split()[0] == "R":
+                return True
+    return False
+
+
 def wait_quiet(process, what, seconds, timeout):
-    """Waits until the process (`what`, for messages) has used no CPU for `seconds` on
-    end: it waits on nothing but input. AssertionError if that takes longer than timeout."""
+    """Waits until the process (`what`, for messages) has used no CPU, and wanted none,
+    for `seconds` on end: it waits on nothing but input, even on a loaded machine, where
+    a starved process also uses none. AssertionError if that takes longer than timeout."""
     deadline = time.monotonic() + timeout
-    last, quiet_since = cpu_seconds(process.pid), time.monotonic()
-    while time.monotonic() - quiet_since < seconds:
+    last, quiet_since = None, None
+    while quiet_since is None or time.monotonic() - quiet_since < seconds:
         running(process, what)
         if time.monotonic() > deadline:
             raise AssertionError("%s was still busy after %d s" % (what, timeout))
-        time.sleep(POLL_INTERVAL)
         now = cpu_seconds(process.pid)
-        if now != last:
+        if now != last or runnable(process.pid):
             last, quiet_since = now, time.monotonic()
+        time.sleep(POLL_INTERVAL)
 
 
 def hold(predicate, seconds, message):

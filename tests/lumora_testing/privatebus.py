@@ -13,7 +13,7 @@ import tempfile
 
 import dbus
 
-from .processes import Owner, start, wait_until
+from .processes import Owner, running, start, wait_until
 
 LOGIN1 = "org.freedesktop.login1"
 LOGIN1_PATH = "/org/freedesktop/login1"
@@ -77,9 +77,7 @@ class PrivateBus(Owner):
         self._stack.callback(self._disconnect)
 
         def listening():
-            if self.daemon.poll() is not None:
-                raise RuntimeError("the private %s dbus-daemon ended with %d"
-                                   % (self.KIND, self.daemon.returncode))
+            running(self.daemon, "the private %s dbus-daemon" % self.KIND)
             return os.path.exists(self.socket)
         wait_until(listening, 10, "the private %s dbus-daemon did not start" % self.KIND)
 
@@ -98,8 +96,7 @@ class PrivateBus(Owner):
         """Waits until name has an owner on this bus, failing at once should process, which
         is to own it, end first."""
         def owned():
-            if process.poll() is not None:
-                raise RuntimeError("%s ended with %d" % (what, process.returncode))
+            running(process, what)
             return self.connection.name_has_owner(name)
         wait_until(owned, 15, "%s did not start" % what)
 

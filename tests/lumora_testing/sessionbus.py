@@ -26,7 +26,7 @@ from collections import namedtuple
 import dbus
 
 from .privatebus import PYTHON, PrivateBus, inside_folder
-from .processes import STOP_TIMEOUT, start, stop, wait_for, wait_until
+from .processes import STOP_TIMEOUT, running, start, stop, wait_for, wait_until
 
 ACCESSIBILITY_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 A11Y_BUS = "org.a11y.Bus"
@@ -158,9 +158,7 @@ class PrivateSessionBus(PrivateBus):
                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
         def address():
-            if launcher.poll() is not None:
-                raise RuntimeError("the accessibility bus launcher ended with %d"
-                                   % launcher.returncode)
+            running(launcher, "the accessibility bus launcher")
             if not self.connection.name_has_owner(A11Y_BUS):
                 return None
             bus = self.connection.get_object(A11Y_BUS, "/org/a11y/bus")

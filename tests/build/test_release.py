@@ -17,7 +17,7 @@ from compare import ar_members, differences, tar_members
 SOURCE = os.environ["LUMORA_SOURCE"]
 VERSION = os.environ["LUMORA_VERSION"]
 EPOCH = int(os.environ["LUMORA_RELEASE_EPOCH"])
-# Each wait of the release builds; all three fit in the test's TIMEOUT.
+# Each wait of the release builds; all three fit in the release label's timeout.
 BUILD_TIME = 180
 FILES = ["Lumora-%s-i686.exe" % VERSION, "Lumora-%s-x86_64.exe" % VERSION, "SHA256SUMS",
          "lumora-%s.tar.gz" % VERSION, "lumora_%s_amd64.deb" % VERSION]

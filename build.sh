@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Lumora, builds it, and then runs it or its tests.
 #
-#   ./build.sh run             install what is missing, build, and start the program
+#   ./build.sh run             install what running needs, build without the tests, and
+#                              start the program
 #   ./build.sh test [PART...]  install what is missing, build, and run the tests through
 #                              ctest; the parts are native (build/), sanitize (clang with
 #                              AddressSanitizer, UndefinedBehaviorSanitizer and a minute of
-#                              fuzzing, build-sanitize/) and windows (Lumora.exe for i686
-#                              and x86_64 under Wine, build-windows-*/); all three unless told
+#                              fuzzing, build-sanitize/), windows (Lumora.exe for i686 and
+#                              x86_64 under Wine, build-windows-*/) and release (the release
+#                              made twice and compared); all four unless told
 #   ./build.sh bench           install what is missing, build, and print the benchmark table
+#   ./build.sh release         install what is missing and make the release files of the
+#                              commit checked out (HEAD) in dist/: the Debian package,
+#                              Lumora.exe for i686 and x86_64, the source archive, SHA256SUMS
+#
+# LUMORA_BUILD_DIR names the build folder (build/ unless told), LUMORA_DIST_DIR the release
+# folder (dist/), and LUMORA_INSTALL=no stops with the list of missing packages instead
+# of installing them.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -36,11 +45,16 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                valgrind)  # the start-up counted in instructions, not seconds
 # The sanitize part: clang and its sanitizer and fuzzer runtimes.
 sanitize_packages=(clang libclang-rt-14-dev)
+# The cross compilers, for Lumora.exe.
+mingw_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
 # The windows part: the cross compilers, Wine for both processors, and the resource reader.
-windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 icoutils)
+windows_packages=("${mingw_packages[@]}" wine wine64 wine32:i386 icoutils)
+# A release: the Linux build, the cross compilers, git for the source archive, and the
+# package's tools (dpkg-shlibdeps, and file, with which cpack finds the programs).
+release_packages=("${build_packages[@]}" "${mingw_packages[@]}" git dpkg-dev file)
 
 usage() {
-    echo "usage: $0 run | test [native|sanitize|windows ...] | bench" >&2
+    echo "usage: $0 run | test [native|sanitize|windows|release ...] | bench | release" >&2
     exit 2
 }
 parts=()
@@ -48,51 +62,124 @@ case "$what" in
     run) packages=("${build_packages[@]}") ;;
     test)
         parts=("${@:2}")
-        ((${#parts[@]})) || parts=(native sanitize windows)
+        ((${#parts[@]})) || parts=(native sanitize windows release)
         packages=("${build_packages[@]}" "${test_packages[@]}")
         for part in "${parts[@]}"; do
             case "$part" in
                 native) ;;
                 sanitize) packages+=("${sanitize_packages[@]}") ;;
                 windows) packages+=("${windows_packages[@]}") ;;
+                release) packages+=("${release_packages[@]}") ;;
                 *) usage ;;
             esac
         done
         ;;
     # The bench measures the Linux program only.
     bench) packages=("${build_packages[@]}" "${test_packages[@]}" python3-xlib) ;;
+    release) packages=("${release_packages[@]}") ;;
     *) usage ;;
 esac
+
+# Another package manager (the automatic updates, PackageKit, a second apt) may hold
+# apt's locks, often just after a desktop starts: every apt-get waits for them, up to
+# ten minutes, instead of failing at once.
+lock_wait=600
+apt_get() {
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"
+}
+# apt-get update does not wait for the package lists' lock by itself (apt 2.6): it is
+# tried again, within the same ten minutes, while its only complaint is that lock.
+apt_update() {
+    local deadline=$((SECONDS + lock_wait)) out said=
+    while ! out=$(LC_ALL=C apt_get update -q 2>&1); do
+        if [[ $out != *"Could not get lock"* ]] || ((SECONDS >= deadline)); then
+            printf '%s\n' "$out" >&2
+            return 1
+        fi
+        [ -n "$said" ] || echo "Another package manager is updating the package lists; waiting for it."
+        said=yes
+        sleep 5
+    done
+    printf '%s\n' "$out"
+}
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
+    if [ "${LUMORA_INSTALL:-yes}" = no ]; then
+        echo "Missing packages: ${missing[*]}" >&2
+        exit 1
+    fi
     echo "Installing: ${missing[*]}"
+    echo "(If another package manager is busy, this waits for it, up to $((lock_wait / 60)) minutes.)"
     sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     # 32-bit Wine, for testing the 32-bit Lumora.exe, comes from the i386 architecture.
+    # (dpkg takes no lock to add an architecture.)
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         "${sudo[@]}" dpkg --add-architecture i386
     fi
-    "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
-        "${missing[@]}"
+    apt_update
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 build_native() {
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$build_dir"
+}
+
+# The release files of the commit checked out, in $1. Everything is built from that
+# commit's source archive, unpacked in a folder of its own, so that uncommitted changes
+# stay out and the archive is known to build. The same commit gives the same bytes
+# wherever and whenever it is built: the build folders are mapped out of the programs,
+# Lumora.exe carries no link time, and the package's times are the release date beside
+# project(VERSION).
+make_release() {
+    local dist work version src arch
+    dist=$(realpath -m "$1")
+    work=$(realpath -m "$build_dir-release")
+    version=$(git show HEAD:CMakeLists.txt | sed -n 's/^project(Lumora VERSION \([0-9.]*\).*/\1/p')
+    [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
+    [ -z "$(git status --porcelain --untracked-files=no)" ] ||
+        echo "Releasing $(git rev-parse --short HEAD) as committed; the changes not committed are left out."
+    # The package's modes come from the files' own, which the umask shapes.
+    umask 022
+    rm -rf "$work" "$dist"
+    mkdir -p "$work" "$dist"
+    git archive --format=tar.gz --prefix="lumora-$version/" -o "$dist/lumora-$version.tar.gz" HEAD
+    tar -xzf "$dist/lumora-$version.tar.gz" -C "$work"
+    src="$work/lumora-$version"
+
+    cmake -S "$src" -B "$work/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+    cmake --build "$work/linux"
+    cpack -G DEB --config "$work/linux/CPackConfig.cmake" -B "$work/package"
+    cp "$work/package/lumora_${version}_"*.deb "$dist/"
+    for arch in i686 x86_64; do
+        cmake -S "$src" -B "$work/windows-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-$arch-w64-mingw32.cmake"
+        cmake --build "$work/windows-$arch" --target Lumora
+        cp "$work/windows-$arch/window/win32/Lumora.exe" "$dist/Lumora-$version-$arch.exe"
+    done
+    (cd "$dist" && LC_ALL=C sha256sum -- * > SHA256SUMS)
+    echo "Release $version of $(git rev-parse --short HEAD) in $dist:"
+    (cd "$dist" && ls -l)
 }
 
 case "$what" in
     run)
-        build_native
+        # Only what running needs: no tests, and none of the packages they need.
+        build_native -DBUILD_TESTING=OFF
         exec "$build_dir/window/lumora"
         ;;
+    release)
+        make_release "${LUMORA_DIST_DIR:-dist}"
+        exit
+        ;;
     bench)
-        build_native
+        build_native -DBUILD_TESTING=ON
         exec /usr/bin/python3 bench/run.py "$build_dir" "${LUMORA_BENCH_RUNS:-5}" \
             "${LUMORA_BENCH_COUNTDOWNS:-${LUMORA_BENCH_RUNS:-5}}"
         ;;
@@ -101,8 +188,8 @@ esac
 for part in "${parts[@]}"; do
     case "$part" in
         native)
-            build_native
-            ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+            build_native -DBUILD_TESTING=ON
+            ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE release
             ;;
         sanitize)
             # Every unit and widget test again with AddressSanitizer and
@@ -122,6 +209,11 @@ for part in "${parts[@]}"; do
                 cmake --build "$win_dir"
                 ctest --test-dir "$win_dir" --output-on-failure -j "$(nproc)"
             done
+            ;;
+        release)
+            # Two release builds of the commit, in two folders, compared byte for byte.
+            build_native -DBUILD_TESTING=ON
+            ctest --test-dir "$build_dir" --output-on-failure -L release
             ;;
     esac
 done

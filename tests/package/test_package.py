@@ -3,7 +3,6 @@ documents in their standard places, Debian's own checker finds nothing to say, i
 dependencies are met on Debian 12, and its program opens its window and ends when the
 window is closed."""
 
-import contextlib
 import datetime
 import glob
 import gzip
@@ -13,8 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from lumora_testing import Desktop, PrivateSystemBus
-from lumora_testing.sessionbus import assert_buses_own
+from lumora_testing import LumoraSession
 
 BUILD = os.environ["LUMORA_BUILD"]
 APP_ID = os.environ["LUMORA_APP_ID"]
@@ -60,6 +58,18 @@ class DebianPackage(unittest.TestCase):
         recommends = [r.strip() for r in self.field("Recommends").split(",")]
         self.assertEqual(recommends, ["systemd | elogind", "qt6-wayland"])
         self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^@<>\s]+@[^@<>\s]+\.[a-z]+>$")
+
+    def test_installed_size_is_counted_as_debian_counts_it(self):
+        # Each file's KiB rounded up and 1 KiB for each folder: the same on any file
+        # system, where what folders take on disk is not.
+        listing = subprocess.run(["dpkg-deb", "-c", self.deb], capture_output=True, text=True,
+                                 check=True).stdout
+        kib = 0
+        for line in listing.splitlines():
+            mode, _, size = line.split()[:3]
+            if line.split()[-1] != "./":
+                kib += 1 if mode.startswith("d") else (int(size) + 1023) // 1024
+        self.assertEqual(self.field("Installed-Size"), str(kib))
 
     def test_lintian_finds_nothing(self):
         # Every level Debian 12's lintian shows, down to info and pedantic; only the
@@ -118,39 +128,12 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
 
     def test_packaged_program_opens_its_window_and_ends_with_it(self):
-        with contextlib.ExitStack() as stack:
-            root = stack.enter_context(tempfile.TemporaryDirectory())
+        with tempfile.TemporaryDirectory() as root:
             subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
-            bus = stack.enter_context(PrivateSystemBus())
-            bus.start_logind()
-            desktop = stack.enter_context(Desktop())
-            env = bus.env(desktop.env)
-            env.pop("SESSION_MANAGER", None)  # nor the session of whoever runs the tests
-            assert_buses_own(env, bus)
-            err = stack.enter_context(open(os.path.join(root, "stderr"), "w+"))
-            program = subprocess.Popen([os.path.join(root, "usr", "bin", "lumora")], env=env,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=err)
-            stack.callback(end, program)
-            try:
-                window = desktop.wait_window("^Lumora$", pid=program.pid)
-            except AssertionError:
-                err.seek(0)
-                raise AssertionError("no window; exit status %s, standard error:\n%s"
-                                     % (program.poll(), err.read()))
-            # Closed as a user closes it, through the window manager.
-            subprocess.run(["wmctrl", "-i", "-c", window], env=desktop.env, check=True)
-            self.assertEqual(program.wait(timeout=30), 0)
-
-
-def end(program):
-    if program.poll() is None:
-        program.terminate()
-        try:
-            program.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            program.wait()
+            with LumoraSession(os.path.join(root, "usr", "bin", "lumora")) as session:
+                # Closed as a user closes it, through the window manager.
+                session.wm_close(session.window)
+                self.assertEqual(session.process.wait(timeout=30), 0)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 // background. Every place and size is the layout's, scaled to the window's DPI.
 #include "ShutdownWindowWin32.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -250,6 +252,13 @@ ShutdownWindowWin32::~ShutdownWindowWin32() {
 }
 
 bool ShutdownWindowWin32::open(int showCommand) {
+    // With version 6 of the common controls, which the manifest asks for, the standard
+    // classes (button, combo box, edit, static) are theirs to register.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &ShutdownWindowWin32::windowProc;

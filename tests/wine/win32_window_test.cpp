@@ -204,19 +204,16 @@ TEST_F(Win32Window, LaidOutAtThePrefixsDisplayScale) {
         EXPECT_EQ(box.right - box.left, scaled(layout::kPickerBoxes[i].rect.width)) << i;
         EXPECT_NEAR(box.bottom - box.top, scaled(layout::kPickerBoxes[i].rect.height), 1) << i;
     }
-    // Whole-number scales only: each pixel of the strip stays a sharp square.
+    // The strip fills its place at this scale, and ends with the window.
     const RECT strip = rectOf(picture1());
-    const int stripWidth = strip.right - strip.left;
-    EXPECT_EQ(stripWidth % layout::kPicture1.width, 0);
-    EXPECT_EQ((strip.bottom - strip.top) * layout::kPicture1.width,
-              stripWidth * layout::kPicture1.height);
-    EXPECT_LE(stripWidth, scaled(layout::kPicture1.width));
+    EXPECT_NEAR(strip.right - strip.left, scaled(layout::kPicture1.width), 1);
+    EXPECT_NEAR(strip.bottom - strip.top, scaled(layout::kPicture1.height), 1);
     EXPECT_LE(strip.bottom, client.bottom);
 
     const RECT field = rectOf(edit(0));
-    std::printf("dpi %u: client %ld x %ld, picker edit %ld px wide, strip x%d\n", window.dpi(),
-                client.right, client.bottom, field.right - field.left,
-                stripWidth / layout::kPicture1.width);
+    std::printf("dpi %u: client %ld x %ld, picker edit %ld px wide, strip %ld x %ld\n",
+                window.dpi(), client.right, client.bottom, field.right - field.left,
+                strip.right - strip.left, strip.bottom - strip.top);
 }
 
 TEST_F(Win32Window, IconsAtTheSizesTheDisplayScaleAsksFor) {
@@ -296,26 +293,47 @@ TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
                   static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b))
             << p.name;
     }
-    // The strip's yellow three pixels in and four down, at its own whole-number scale.
+}
+
+// Pixel for pixel at whole-number scales, where smoothing would only blur its one-pixel
+// strokes: each of the picture's pixels a square of one colour. At other scales squares
+// of uneven sizes would look ragged, so the pixels across its edges are blended.
+TEST_F(Win32Window, PictureStripSharpAtWholeNumberScalesSmoothedBetween) {
+    const Pixels shown = grab();
     const RECT strip = rectOf(picture1());
-    const int k = (strip.right - strip.left) / layout::kPicture1.width;
+    const int width = strip.right - strip.left;
+    const int height = strip.bottom - strip.top;
+    // The strip's yellow three pixels in and four down, in the middle of that pixel.
     const layout::Rgb y = layout::kBackground;
-    EXPECT_EQ(shown.at(std::max(0L, strip.left + 3 * k + k / 2), strip.top + 4 * k + k / 2),
-              static_cast<std::uint32_t>(y.r << 16 | y.g << 8 | y.b));
-    // Enlarged without smoothing: each of the picture's pixels is a square of one colour.
-    int mixed = 0;
-    for (int top = strip.top; top + k <= strip.bottom; top += k) {
-        for (int left = strip.left; left + k <= strip.right; left += k) {
-            for (int dy = 0; dy < k; ++dy) {
-                for (int dx = 0; dx < k; ++dx) {
-                    if (left >= 0 && shown.at(left + dx, top + dy) != shown.at(left, top)) {
-                        ++mixed;
-                    }
-                }
+    const std::uint32_t yellow = static_cast<std::uint32_t>(y.r << 16 | y.g << 8 | y.b);
+    EXPECT_EQ(shown.at(strip.left + 7 * width / (2 * layout::kPicture1.width),
+                       strip.top + 9 * height / (2 * layout::kPicture1.height)),
+              yellow);
+    const bool whole = window.dpi() % USER_DEFAULT_SCREEN_DPI == 0;
+    const int k = static_cast<int>(window.dpi()) / USER_DEFAULT_SCREEN_DPI;
+    int mixed = 0;  // pixels of a square other than its first, where squares are whole
+    std::vector<std::uint32_t> colours;
+    for (int top = strip.top; top < strip.bottom; ++top) {
+        for (int left = std::max(0L, strip.left); left < strip.right; ++left) {
+            const std::uint32_t at = shown.at(left, top);
+            if (std::find(colours.begin(), colours.end(), at) == colours.end()) {
+                colours.push_back(at);
+            }
+            const int sx = left - static_cast<int>(strip.left);
+            const int sy = top - static_cast<int>(strip.top);
+            const int squareLeft = static_cast<int>(strip.left) + sx / k * k;
+            if (whole && squareLeft >= 0 &&
+                at != shown.at(squareLeft, static_cast<int>(strip.top) + sy / k * k)) {
+                ++mixed;
             }
         }
     }
-    EXPECT_EQ(mixed, 0) << "the strip was smoothed";
+    if (whole) {
+        EXPECT_EQ(mixed, 0) << "the strip was smoothed";
+        EXPECT_EQ(colours.size(), 2u) << "black and yellow only";
+    } else {
+        EXPECT_GT(colours.size(), 2u) << "the strip's edges were not blended";
+    }
 }
 
 // Each digit is drawn as one connected shape of ink, its smoothed edges included.

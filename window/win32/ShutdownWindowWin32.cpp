@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -156,23 +157,61 @@ HFONT makeFont(const char* face, double points, bool bold, UINT dpi) {
                        VARIABLE_PITCH | FF_SWISS, faceFor(face).c_str());
 }
 
-// Pixel art keeps its hard edges: each pixel becomes a square of scale × scale.
-HBITMAP enlarged(HBITMAP picture, int scale) {
+// The picture at width × height, each pixel of it the average of the picture's pixels it
+// covers, by the area it covers of each. At a whole-number scale every pixel lies inside
+// one of the picture's, so the pixel art keeps its hard edges; at other scales only the
+// pixels across an edge are blended, which keeps the strokes as even as they can be.
+HBITMAP resized(HBITMAP picture, int width, int height) {
     BITMAP size{};
     GetObjectW(picture, sizeof size, &size);
+    const int fromWidth = size.bmWidth;
+    const int fromHeight = size.bmHeight;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = fromWidth;
+    info.bmiHeader.biHeight = -fromHeight;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> from(static_cast<size_t>(fromWidth) *
+                                    static_cast<size_t>(fromHeight));
     HDC screen = GetDC(nullptr);
-    HDC from = CreateCompatibleDC(screen);
-    HDC to = CreateCompatibleDC(screen);
-    HBITMAP out = CreateCompatibleBitmap(screen, size.bmWidth * scale, size.bmHeight * scale);
-    HGDIOBJ oldFrom = SelectObject(from, picture);
-    HGDIOBJ oldTo = SelectObject(to, out);
-    SetStretchBltMode(to, COLORONCOLOR);
-    StretchBlt(to, 0, 0, size.bmWidth * scale, size.bmHeight * scale, from, 0, 0, size.bmWidth,
-               size.bmHeight, SRCCOPY);
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    DeleteDC(from);
-    DeleteDC(to);
+    GetDIBits(screen, picture, 0, static_cast<UINT>(fromHeight), from.data(), &info,
+              DIB_RGB_COLORS);
+
+    // In units where a pixel of the picture is `width` long and one of the result
+    // `fromWidth`, the overlaps are whole numbers (likewise down).
+    std::vector<std::uint32_t> to(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint64_t sum[3] = {};
+            for (int fy = y * fromHeight / height; fy * height < (y + 1) * fromHeight; ++fy) {
+                const int wy = std::min((fy + 1) * height, (y + 1) * fromHeight) -
+                               std::max(fy * height, y * fromHeight);
+                for (int fx = x * fromWidth / width; fx * width < (x + 1) * fromWidth; ++fx) {
+                    const int wx = std::min((fx + 1) * width, (x + 1) * fromWidth) -
+                                   std::max(fx * width, x * fromWidth);
+                    const std::uint32_t p =
+                        from[static_cast<size_t>(fy) * static_cast<size_t>(fromWidth) +
+                             static_cast<size_t>(fx)];
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += static_cast<std::uint64_t>(p >> (8 * c) & 0xFF) *
+                                  static_cast<std::uint64_t>(wx * wy);
+                    }
+                }
+            }
+            const auto whole = static_cast<std::uint64_t>(fromWidth * fromHeight);
+            std::uint32_t p = 0;
+            for (int c = 0; c < 3; ++c) {
+                p |= static_cast<std::uint32_t>((sum[c] + whole / 2) / whole) << (8 * c);
+            }
+            to[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = p;
+        }
+    }
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    HBITMAP out = CreateCompatibleBitmap(screen, width, height);
+    SetDIBits(screen, out, 0, static_cast<UINT>(height), to.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     return out;
 }
@@ -388,10 +427,11 @@ void ShutdownWindowWin32::applyDpi(UINT dpi) {
         DeleteObject(f.font);
     }
 
-    // Whole-number scales only, never above the window's own, so that the strip keeps its
-    // sharp pixels and is never cut off at the bottom of the window.
-    const int stripScale = std::max(1, static_cast<int>(dpi) / USER_DEFAULT_SCREEN_DPI);
-    HBITMAP strip = enlarged(strip_, stripScale);
+    // The strip fills its place at this scale, to the pixel where the place ends: at the
+    // window's bottom edge, which it must not pass.
+    const layout::Rect& place = layout::kPicture1;
+    HBITMAP strip = resized(strip_, scaled(place.x + place.width) - scaled(place.x),
+                            scaled(place.y + place.height) - scaled(place.y));
     SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip));
     if (shownStrip_ != nullptr) {
         DeleteObject(shownStrip_);

@@ -78,7 +78,7 @@ class ShutdownWindowWin32 : public WindowOps {
     HBRUSH buttonFace_ = nullptr;
     std::vector<SizedFont> fonts_;
     HBITMAP strip_ = nullptr;       // as drawn, 96 DPI
-    HBITMAP shownStrip_ = nullptr;  // at the window's whole-number scale
+    HBITMAP shownStrip_ = nullptr;  // at the window's scale
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
 };

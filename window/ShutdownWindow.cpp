@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringListModel>
@@ -219,7 +220,7 @@ class PictureBox : public QLabel {
 // most runs never open one.
 class PickerCombo : public QComboBox {
   public:
-    PickerCombo(QWidget* parent, QStyle* style) : QComboBox(parent), style_(style) {
+    explicit PickerCombo(QWidget* parent) : QComboBox(parent) {
         // Plain texts are all a picker's list holds: the default model's items would take
         // several times their memory.
         setModel(new QStringListModel(this));
@@ -228,14 +229,37 @@ class PickerCombo : public QComboBox {
     }
 
     void showPopup() override {
-        if (style_ != nullptr && view()->window()->style() != style_) {
-            useStyle(view()->window(), style_);
+        listBuilt_ = true;
+        if (view()->window()->style() != style()) {
+            useStyle(view()->window(), style());
         }
         QComboBox::showPopup();
     }
 
+  protected:
+    // A combo box builds its list to hand a new style on to it; until the list is
+    // opened, only the field is placed anew.
+    void changeEvent(QEvent* e) override {
+        if (e->type() != QEvent::StyleChange || listBuilt_) {
+            QComboBox::changeEvent(e);
+            return;
+        }
+        QWidget::changeEvent(e);
+        QResizeEvent placed(size(), size());
+        QComboBox::resizeEvent(&placed);
+    }
+
+    // A text too long for the field shows from its first character once the user has
+    // moved on, not from where the cursor had scrolled it.
+    void focusOutEvent(QFocusEvent* e) override {
+        QComboBox::focusOutEvent(e);
+        if (e->reason() != Qt::PopupFocusReason) {
+            lineEdit()->setCursorPosition(0);
+        }
+    }
+
   private:
-    QStyle* style_;
+    bool listBuilt_ = false;
 };
 
 // The widget style the layout's sizes were made for. Other styles ask more room of a
@@ -250,6 +274,43 @@ QStyle* layoutStyle(QObject* owner) {
     style->setParent(owner);
     return style;
 }
+
+// The layout's style for the pickers, with the field wide enough for any three digits in
+// the picker's font: the drop-down button gives up what the field lacks. Three digits
+// ("100" minutes) are a time people type, and a field that scrolled them out of sight
+// would show "00". The picker's own place and size stay the layout's.
+class PickerStyle : public QProxyStyle {
+  public:
+    PickerStyle() : QProxyStyle(QStringLiteral("fusion")) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        QRect r = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control != CC_ComboBox || (part != SC_ComboBoxEditField && part != SC_ComboBoxArrow)) {
+            return r;
+        }
+        const QRect field =
+            QProxyStyle::subControlRect(control, option, SC_ComboBoxEditField, widget);
+        const int lacking = std::max(0, fieldWidthFor(option->fontMetrics) - field.width());
+        if (part == SC_ComboBoxEditField) {
+            r.setRight(r.right() + lacking);
+        } else {
+            r.setLeft(r.left() + lacking);
+        }
+        return r;
+    }
+
+    // What a line edit needs to show three of the font's widest digits without scrolling:
+    // the text, one pixel for the cursor after it, and the line edit's own margin of two
+    // pixels each side.
+    static int fieldWidthFor(const QFontMetrics& metrics) {
+        int digit = 0;
+        for (char c = '0'; c <= '9'; ++c) {
+            digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+        }
+        return 3 * digit + 1 + 2 * 2;
+    }
+};
 
 // The application's font stands in for the dialog font while the window is built: a line
 // edit lays out its first, empty text in the application's font before it takes its own,
@@ -316,7 +377,7 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
 
     for (std::size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& entry = layout::kPickerBoxes[i];
-        auto* combo = new PickerCombo(this, style);
+        auto* combo = new PickerCombo(this);
         combo->setObjectName(QString::fromLatin1(entry.name));
         // Typing a time and pressing Enter must not add it to the list.
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -351,6 +412,11 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     command1_->setFocus();
     if (style != nullptr) {
         useStyle(this, style);
+    }
+    auto* pickerStyle = new PickerStyle;
+    pickerStyle->setParent(this);
+    for (QComboBox* combo : combos_) {
+        combo->setStyle(pickerStyle);
     }
 
     // A precise timer keeps a long countdown from drifting against the wall clock.

@@ -485,17 +485,6 @@ void ShutdownWindowWin32::placeControls() {
         const int closed = scaled(box.rect.height);
         MoveWindow(combos_[i], scaled(box.rect.x), scaled(box.rect.y), scaled(box.rect.width),
                    closed + scaled(kListHeight), FALSE);
-        // Two digits must show in the layout's narrow pickers beside a drop-down button
-        // that takes a good part of them: the text gets all of the field but one pixel each
-        // side.
-        COMBOBOXINFO parts{};
-        parts.cbSize = sizeof parts;
-        if (GetComboBoxInfo(combos_[i], &parts) && parts.hwndItem != nullptr) {
-            const int margin = scaled(1);
-            SendMessageW(parts.hwndItem, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-                         MAKELPARAM(margin, margin));
-        }
-
         // The field may come out a little taller than asked (Wine adds two pixels, and
         // reports them back as asked for): corrected from what was asked until it fits.
         auto field = static_cast<int>(
@@ -510,6 +499,7 @@ void ShutdownWindowWin32::placeControls() {
             field += off;
             SendMessageW(combos_[i], CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
         }
+        widenField(combos_[i], dc);
     }
     SelectObject(dc, oldFont);
     ReleaseDC(hwnd_, dc);
@@ -517,6 +507,33 @@ void ShutdownWindowWin32::placeControls() {
     // A bitmap STATIC sizes itself to its picture; only its place is set.
     SetWindowPos(picture1_, nullptr, scaled(layout::kPicture1.x), scaled(layout::kPicture1.y), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Three digits ("100" minutes) are a time people type, and the layout's narrow pickers
+// leave the field beside the drop-down button room for two: the text gets the whole
+// field, without margins, and the field as much of the button as three of the font's
+// widest digits and the caret after them need. The combo box keeps its place and size;
+// the button keeps the rest, its arrow in sight. dc has the picker's font.
+void ShutdownWindowWin32::widenField(HWND box, HDC dc) {
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    if (!GetComboBoxInfo(box, &parts) || parts.hwndItem == nullptr) {
+        return;
+    }
+    SendMessageW(parts.hwndItem, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+    int digit = 0;
+    for (wchar_t c = L'0'; c <= L'9'; ++c) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, &c, 1, &extent);
+        digit = std::max(digit, static_cast<int>(extent.cx));
+    }
+    const int wanted = 3 * digit + std::max(1, scaled(1));
+    RECT field = parts.rcItem;
+    const int lacking = wanted - (field.right - field.left);
+    if (lacking > 0) {
+        SetWindowPos(parts.hwndItem, nullptr, field.left, field.top, wanted,
+                     field.bottom - field.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 LRESULT CALLBACK ShutdownWindowWin32::windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -568,6 +585,12 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
         case WM_COMMAND:
             if (reinterpret_cast<HWND>(l) == command1_ && HIWORD(w) == BN_CLICKED) {
                 shutdown_.onClick();
+                return 0;
+            }
+            // A text too long for the field shows from its first character once the user
+            // has moved on, not from where the caret had scrolled it.
+            if (HIWORD(w) == CBN_KILLFOCUS) {
+                SendMessageW(reinterpret_cast<HWND>(l), CB_SETEDITSEL, 0, MAKELPARAM(0, 0));
                 return 0;
             }
             // The dialog keyboard turns Enter into IDOK. It presses the button that has

@@ -58,6 +58,7 @@ class ShutdownWindowWin32 : public WindowOps {
     // Fonts, icons, picture strip and every place and size, for dpi.
     void applyDpi(UINT dpi);
     void placeControls();
+    void widenField(HWND box, HDC dc);
     SIZE frameSize() const;
     int scaled(int pixels) const;
     HFONT font(const char* face, double points, bool bold) const;

@@ -8,8 +8,10 @@
 #include <cstddef>
 
 #include "Shutdown.h"
+#include "layout.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace lumora {
@@ -41,11 +43,21 @@ class ShutdownWindow : public QWidget, public WindowOps {
     void paintEvent(QPaintEvent* e) override;
 
   private:
+    // The steps of building the window, in the order the constructor takes them.
+    void setUpFrame();
+    void createPicture();
+    void createPickers(const std::array<QLabel*, 3>& labels);
+    void createButton();
+    void setFocusOrder();
+    void createTimer();
+
     QComboBox* combo(Picker picker) const { return combos_[static_cast<std::size_t>(picker)]; }
+    QWidget* widget(layout::Control control) const;
 
     Shutdown shutdown_;
     std::array<QComboBox*, 3> combos_{};
     QPushButton* command1_ = nullptr;
+    QWidget* picture1_ = nullptr;
     QTimer* timer1_ = nullptr;
 };
 

@@ -105,7 +105,7 @@ class Win32Window : public testing::Test {
     }
 
     HWND command1() const { return childAt(layout::kCommand1.rect, L"Button"); }
-    HWND picture1() const { return childAt(layout::kPicture1, L"Static"); }
+    HWND picture1() const { return childAt(layout::kPicture1.rect, L"Static"); }
     HWND combo(int i) const { return childAt(layout::kPickerBoxes[i].rect, L"ComboBox"); }
     HWND edit(int i) const { return FindWindowExW(combo(i), nullptr, L"Edit", nullptr); }
 
@@ -115,7 +115,7 @@ class Win32Window : public testing::Test {
             return layout::kCommand1.name;
         }
         if (control == picture1()) {
-            return "Picture1";
+            return layout::kPicture1.name;
         }
         for (int i = 0; i < 3; ++i) {
             if (control == combo(i) || control == edit(i)) {
@@ -206,8 +206,8 @@ TEST_F(Win32Window, LaidOutAtThePrefixsDisplayScale) {
     }
     // The strip fills its place at this scale, and ends with the window.
     const RECT strip = rectOf(picture1());
-    EXPECT_NEAR(strip.right - strip.left, scaled(layout::kPicture1.width), 1);
-    EXPECT_NEAR(strip.bottom - strip.top, scaled(layout::kPicture1.height), 1);
+    EXPECT_NEAR(strip.right - strip.left, scaled(layout::kPicture1.rect.width), 1);
+    EXPECT_NEAR(strip.bottom - strip.top, scaled(layout::kPicture1.rect.height), 1);
     EXPECT_LE(strip.bottom, client.bottom);
 
     const RECT field = rectOf(edit(0));
@@ -267,8 +267,8 @@ TEST_F(Win32Window, FollowsADpiChange) {
 }
 
 TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
-    const layout::Rect& s1 = layout::kShape1.rect;
-    const layout::Rect& s2 = layout::kShape2.rect;
+    const layout::Rect& s1 = layout::kShapes[0].rect;
+    const layout::Rect& s2 = layout::kShapes[1].rect;
     const layout::Rect& b = layout::kCommand1.rect;
     struct Point {
         const char* name;
@@ -279,11 +279,11 @@ TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
     const Point points[] = {
         {"window background", layout::kClientWidth - 4, layout::kClientHeight - 4,
          layout::kBackground},
-        {"banner", s2.x + 4, s2.y + s2.height / 2, layout::kShape2.fill},
+        {"banner", s2.x + 4, s2.y + s2.height / 2, layout::kShapes[1].fill},
         {"shadow beside the banner", (s2.x + s2.width + s1.x + s1.width) / 2,
-         (s1.y + s2.y + s2.height) / 2, layout::kShape1.fill},
+         (s1.y + s2.y + s2.height) / 2, layout::kShapes[0].fill},
         {"shadow below the banner", (s1.x + s2.x + s2.width) / 2,
-         (s2.y + s2.height + s1.y + s1.height) / 2, layout::kShape1.fill},
+         (s2.y + s2.height + s1.y + s1.height) / 2, layout::kShapes[0].fill},
         {"button face", b.x + b.width / 8, b.y + b.height * 4 / 5, layout::kCommand1.background},
     };
     const Pixels shown = grab();
@@ -306,8 +306,8 @@ TEST_F(Win32Window, PictureStripSharpAtWholeNumberScalesSmoothedBetween) {
     // The strip's yellow three pixels in and four down, in the middle of that pixel.
     const layout::Rgb y = layout::kBackground;
     const std::uint32_t yellow = static_cast<std::uint32_t>(y.r << 16 | y.g << 8 | y.b);
-    EXPECT_EQ(shown.at(strip.left + 7 * width / (2 * layout::kPicture1.width),
-                       strip.top + 9 * height / (2 * layout::kPicture1.height)),
+    EXPECT_EQ(shown.at(strip.left + 7 * width / (2 * layout::kPicture1.rect.width),
+                       strip.top + 9 * height / (2 * layout::kPicture1.rect.height)),
               yellow);
     const bool whole = window.dpi() % USER_DEFAULT_SCREEN_DPI == 0;
     const int k = static_cast<int>(window.dpi()) / USER_DEFAULT_SCREEN_DPI;
@@ -459,13 +459,7 @@ TEST_F(Win32Window, EachPickerFollowsAStaticWithItsLabel) {
         HWND before = GetWindow(combo(i), GW_HWNDPREV);
         ASSERT_NE(before, nullptr) << box.name;
         EXPECT_EQ(classOf(before), L"Static") << box.name;
-        const layout::Label* label = nullptr;
-        for (const layout::Label& l : layout::kLabels) {
-            if (std::strcmp(l.name, box.label) == 0) {
-                label = &l;
-            }
-        }
-        ASSERT_NE(label, nullptr) << box.name;
+        const layout::Label* label = &box.label;
         EXPECT_EQ(textOf(before), widen(label->text)) << box.name;
         // Where the label is drawn.
         const RECT r = rectOf(before);
@@ -484,9 +478,11 @@ TEST_F(Win32Window, FocusStartsOnTheButtonAndTabFollowsTheLayout) {
         pumpUntil(
             window, [&] { return GetFocus() != focus; }, 2000);
     }
-    std::vector<std::string> expected(std::begin(layout::kFocusOrder),
-                                      std::end(layout::kFocusOrder));
-    expected.push_back(layout::kFocusOrder[0]);  // and round again
+    std::vector<std::string> expected;
+    for (const layout::Control control : layout::kFocusOrder) {
+        expected.push_back(layout::nameOf(control));
+    }
+    expected.push_back(layout::nameOf(layout::kFocusOrder[0]));  // and round again
     EXPECT_EQ(visited, expected);
 }
 

@@ -25,7 +25,6 @@ constexpr int kCommand1Id = 101;  // not IDOK: Enter in a picker must not press 
 constexpr int kComboIdBase = 201;
 constexpr int kLabelIdBase = 251;
 constexpr int kPicture1Id = 301;
-constexpr char kPicture1Name[] = "Picture1";
 constexpr int kListHeight = 200;  // the drop-down list below a picker
 constexpr int kFocusInset = 5;    // the button's focus rectangle inside its edge
 // Windows' own style for a window without resizing: minimize but no maximize, since
@@ -216,46 +215,6 @@ HBITMAP resized(HBITMAP picture, int width, int height) {
     return out;
 }
 
-constexpr bool sameName(const char* a, const char* b) {
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-constexpr bool everyPickerHasItsLabel() {
-    for (const layout::PickerBox& box : layout::kPickerBoxes) {
-        bool found = false;
-        for (const layout::Label& label : layout::kLabels) {
-            found = found || sameName(box.label, label.name);
-        }
-        if (!found) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(everyPickerHasItsLabel(), "a picker names a label the layout does not have");
-
-const layout::Label& labelNamed(const char* name) {
-    for (const layout::Label& label : layout::kLabels) {
-        if (std::strcmp(label.name, name) == 0) {
-            return label;
-        }
-    }
-    return layout::kLabels[0];  // not reached: every picker's label is checked above
-}
-
-bool namesPickerLabel(const layout::Label& label) {
-    for (const layout::PickerBox& box : layout::kPickerBoxes) {
-        if (std::strcmp(box.label, label.name) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 HMENU controlId(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
@@ -274,8 +233,10 @@ ShutdownWindowWin32::~ShutdownWindowWin32() {
     if (hwnd_ != nullptr) {
         DestroyWindow(hwnd_);
     }
-    for (const SizedFont& f : fonts_) {
-        DeleteObject(f.font);
+    for (HFONT f : fonts_) {
+        if (f != nullptr) {
+            DeleteObject(f);
+        }
     }
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(background_), static_cast<HGDIOBJ>(buttonFace_),
                       static_cast<HGDIOBJ>(strip_), static_cast<HGDIOBJ>(shownStrip_)}) {
@@ -351,85 +312,73 @@ SIZE ShutdownWindowWin32::frameSize() const {
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-HFONT ShutdownWindowWin32::font(const char* face, double points, bool bold) const {
-    for (const SizedFont& f : fonts_) {
-        if (std::strcmp(f.face, face) == 0 && f.points == points && f.bold == bold) {
-            return f.font;
-        }
-    }
-    return fonts_.empty() ? nullptr : fonts_.front().font;
+HFONT ShutdownWindowWin32::font(layout::FontRole role) const {
+    return fonts_[static_cast<size_t>(role)];
 }
 
 void ShutdownWindowWin32::createControls() {
-    // Created in the keyboard focus order, which Tab follows. Each picker's label is a
-    // STATIC made just before its picker: screen readers name a combo box after the
-    // static that precedes it.
-    for (const char* name : layout::kFocusOrder) {
-        if (std::strcmp(name, layout::kCommand1.name) == 0) {
-            command1_ = CreateWindowExW(0, L"BUTTON", widen(teks::kMulai).c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0,
-                                        0, hwnd_, controlId(kCommand1Id), instance_, nullptr);
-        } else if (std::strcmp(name, kPicture1Name) == 0) {
-            picture1_ =
-                CreateWindowExW(0, L"STATIC", widen(layout::kPictureText).c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY, 0, 0, 0,
-                                0, hwnd_, controlId(kPicture1Id), instance_, nullptr);
-        }
-        for (size_t i = 0; i < combos_.size(); ++i) {
-            const layout::PickerBox& box = layout::kPickerBoxes[i];
-            if (std::strcmp(name, box.name) != 0) {
-                continue;
-            }
-            const int n = static_cast<int>(i);
-            pickerLabels_[i] =
-                CreateWindowExW(0, L"STATIC", widen(labelNamed(box.label).text).c_str(),
-                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
-                                controlId(kLabelIdBase + n), instance_, nullptr);
-            // Scrolls sideways as the user types, so that a text never gets cut to the
-            // width of the field.
-            combos_[i] = CreateWindowExW(
-                0, L"COMBOBOX", L"",
-                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
-                0, 0, 0, hwnd_, controlId(kComboIdBase + n), instance_, nullptr);
-            SetWindowTextW(combos_[i], widen(teks::kNol).c_str());
+    // Created in the keyboard focus order, which Tab follows.
+    for (const layout::Control control : layout::kFocusOrder) {
+        switch (control) {
+            case layout::Control::Command1:
+                command1_ =
+                    CreateWindowExW(0, L"BUTTON", widen(teks::kMulai).c_str(),
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
+                                    hwnd_, controlId(kCommand1Id), instance_, nullptr);
+                break;
+            case layout::Control::Picture1:
+                picture1_ =
+                    CreateWindowExW(0, L"STATIC", widen(layout::kPicture1.text).c_str(),
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY, 0,
+                                    0, 0, 0, hwnd_, controlId(kPicture1Id), instance_, nullptr);
+                break;
+            default:
+                createPicker(static_cast<size_t>(control));
+                break;
         }
     }
+}
+
+// Its label is a STATIC made just before the picker: screen readers name a combo box
+// after the static that precedes it.
+void ShutdownWindowWin32::createPicker(size_t i) {
+    const int n = static_cast<int>(i);
+    pickerLabels_[i] =
+        CreateWindowExW(0, L"STATIC", widen(layout::kPickerBoxes[i].label.text).c_str(),
+                        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
+                        controlId(kLabelIdBase + n), instance_, nullptr);
+    // Scrolls sideways as the user types, so that a text never gets cut to the width of the
+    // field.
+    combos_[i] = CreateWindowExW(
+        0, L"COMBOBOX", L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 0,
+        0, hwnd_, controlId(kComboIdBase + n), instance_, nullptr);
+    SetWindowTextW(combos_[i], widen(teks::kNol).c_str());
 }
 
 void ShutdownWindowWin32::applyDpi(UINT dpi) {
     dpi_ = dpi;
-    std::vector<SizedFont> old = std::move(fonts_);
-    fonts_.clear();
-    auto add = [&](const layout::Font& f) {
-        for (const SizedFont& made : fonts_) {
-            if (std::strcmp(made.face, f.face) == 0 && made.points == f.points &&
-                made.bold == f.bold) {
-                return;
-            }
-        }
-        fonts_.push_back({f.face, f.points, f.bold, makeFont(f.face, f.points, f.bold, dpi)});
-    };
-    add(layout::kDialogFont);
-    add(layout::kCommand1.font);
-    for (const layout::Label& label : layout::kLabels) {
-        add(label.font);
+    const std::array<HFONT, std::size(layout::kFonts)> old = fonts_;
+    for (size_t f = 0; f < fonts_.size(); ++f) {
+        const layout::Font& wanted = layout::kFonts[f];
+        fonts_[f] = makeFont(wanted.face, wanted.points, wanted.bold, dpi);
     }
-    HFONT dialog =
-        font(layout::kDialogFont.face, layout::kDialogFont.points, layout::kDialogFont.bold);
+    HFONT dialog = font(layout::FontRole::Dialog);
     for (HWND control : {combos_[0], combos_[1], combos_[2], pickerLabels_[0], pickerLabels_[1],
                          pickerLabels_[2]}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialog), FALSE);
     }
-    const layout::Font& b = layout::kCommand1.font;
-    SendMessageW(command1_, WM_SETFONT, reinterpret_cast<WPARAM>(font(b.face, b.points, b.bold)),
+    SendMessageW(command1_, WM_SETFONT, reinterpret_cast<WPARAM>(font(layout::kCommand1.font)),
                  FALSE);
-    for (const SizedFont& f : old) {
-        DeleteObject(f.font);
+    for (HFONT f : old) {
+        if (f != nullptr) {
+            DeleteObject(f);
+        }
     }
 
     // The strip fills its place at this scale, to the pixel where the place ends: at the
     // window's bottom edge, which it must not pass.
-    const layout::Rect& place = layout::kPicture1;
+    const layout::Rect& place = layout::kPicture1.rect;
     HBITMAP strip = resized(strip_, scaled(place.x + place.width) - scaled(place.x),
                             scaled(place.y + place.height) - scaled(place.y));
     SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip));
@@ -461,13 +410,11 @@ void ShutdownWindowWin32::placeControls() {
     const layout::Rect& b = layout::kCommand1.rect;
     MoveWindow(command1_, scaled(b.x), scaled(b.y), scaled(b.width), scaled(b.height), FALSE);
 
-    HFONT dialog =
-        font(layout::kDialogFont.face, layout::kDialogFont.points, layout::kDialogFont.bold);
     HDC dc = GetDC(hwnd_);
-    HGDIOBJ oldFont = SelectObject(dc, dialog);
+    HGDIOBJ oldFont = SelectObject(dc, font(layout::FontRole::Dialog));
     for (size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& box = layout::kPickerBoxes[i];
-        const layout::Label& label = labelNamed(box.label);
+        const layout::Label& label = box.label;
         int width = scaled(label.rect.width);
         int height = scaled(label.rect.height);
         if (label.sizesToText) {
@@ -505,7 +452,8 @@ void ShutdownWindowWin32::placeControls() {
     ReleaseDC(hwnd_, dc);
 
     // A bitmap STATIC sizes itself to its picture; only its place is set.
-    SetWindowPos(picture1_, nullptr, scaled(layout::kPicture1.x), scaled(layout::kPicture1.y), 0, 0,
+    SetWindowPos(picture1_, nullptr, scaled(layout::kPicture1.rect.x),
+                 scaled(layout::kPicture1.rect.y), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -553,52 +501,13 @@ LRESULT CALLBACK ShutdownWindowWin32::windowProc(HWND hwnd, UINT message, WPARAM
 LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_CREATE:
-            createControls();
-            applyDpi(dpiOfWindow(hwnd));
-            shutdown_.onLoad();
-            lastFocus_ = command1_;
-            return 0;
-        case WM_DPICHANGED: {
-            // Windows suggests where the window goes; the size is the layout's at the new DPI.
-            applyDpi(HIWORD(w));
-            const auto* suggested = reinterpret_cast<const RECT*>(l);
-            const SIZE frame = frameSize();
-            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, frame.cx, frame.cy,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            return 0;
-        }
+            return onCreate();
+        case WM_DPICHANGED:
+            return onDpiChanged(HIWORD(w), *reinterpret_cast<const RECT*>(l));
         case WM_ACTIVATE:
-            // As a dialog does: the focus goes back to the control that had it (at first
-            // the button) instead of to the window itself.
-            if (LOWORD(w) == WA_INACTIVE) {
-                HWND focus = GetFocus();
-                if (focus != nullptr && IsChild(hwnd, focus)) {
-                    lastFocus_ = focus;
-                }
-                return 0;
-            }
-            shutdown_.onActivate();
-            if (!IsIconic(hwnd)) {
-                SetFocus(lastFocus_ != nullptr ? lastFocus_ : command1_);
-            }
-            return 0;
+            return onActivate(LOWORD(w) != WA_INACTIVE);
         case WM_COMMAND:
-            if (reinterpret_cast<HWND>(l) == command1_ && HIWORD(w) == BN_CLICKED) {
-                shutdown_.onClick();
-                return 0;
-            }
-            // A text too long for the field shows from its first character once the user
-            // has moved on, not from where the caret had scrolled it.
-            if (HIWORD(w) == CBN_KILLFOCUS) {
-                SendMessageW(reinterpret_cast<HWND>(l), CB_SETEDITSEL, 0, MAKELPARAM(0, 0));
-                return 0;
-            }
-            // The dialog keyboard turns Enter into IDOK. It presses the button that has
-            // the focus, as in a dialog; in a picker it does nothing.
-            if (LOWORD(w) == IDOK && l == 0) {
-                if (GetFocus() == command1_) {
-                    shutdown_.onClick();
-                }
+            if (onCommand(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l))) {
                 return 0;
             }
             break;
@@ -608,19 +517,10 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
                 return 0;
             }
             break;
-        case WM_ERASEBKGND: {
-            RECT client{};
-            GetClientRect(hwnd, &client);
-            FillRect(reinterpret_cast<HDC>(w), &client, background_);
-            return TRUE;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            paint(dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_ERASEBKGND:
+            return onEraseBackground(reinterpret_cast<HDC>(w));
+        case WM_PAINT:
+            return onPaint();
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
             if (item->hwndItem == command1_) {
@@ -629,18 +529,12 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
             }
             break;
         }
-        case WM_CTLCOLORSTATIC: {
-            // The labels and the strip lie on nothing but the window's yellow: on its own
-            // brush, with the text drawn without a box, they are transparent.
-            const auto control = reinterpret_cast<HWND>(l);
-            if (control == picture1_ || control == pickerLabels_[0] ||
-                control == pickerLabels_[1] || control == pickerLabels_[2]) {
-                SetBkMode(reinterpret_cast<HDC>(w), TRANSPARENT);
-                SetTextColor(reinterpret_cast<HDC>(w), RGB(0, 0, 0));
-                return reinterpret_cast<LRESULT>(background_);
+        case WM_CTLCOLORSTATIC:
+            if (const LRESULT brush =
+                    onCtlColorStatic(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l))) {
+                return brush;
             }
             break;
-        }
         case WM_DESTROY:
             KillTimer(hwnd, kTimer1);
             PostQuitMessage(0);
@@ -655,6 +549,89 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
     return DefWindowProcW(hwnd, message, w, l);
 }
 
+LRESULT ShutdownWindowWin32::onCreate() {
+    createControls();
+    applyDpi(dpiOfWindow(hwnd_));
+    shutdown_.onLoad();
+    lastFocus_ = command1_;
+    return 0;
+}
+
+// Windows suggests where the window goes; the size is the layout's at the new DPI.
+LRESULT ShutdownWindowWin32::onDpiChanged(UINT dpi, const RECT& suggested) {
+    applyDpi(dpi);
+    const SIZE frame = frameSize();
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, frame.cx, frame.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+// As a dialog does: the focus goes back to the control that had it (at first the button)
+// instead of to the window itself.
+LRESULT ShutdownWindowWin32::onActivate(bool active) {
+    if (!active) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd_, focus)) {
+            lastFocus_ = focus;
+        }
+        return 0;
+    }
+    shutdown_.onActivate();
+    if (!IsIconic(hwnd_)) {
+        SetFocus(lastFocus_ != nullptr ? lastFocus_ : command1_);
+    }
+    return 0;
+}
+
+bool ShutdownWindowWin32::onCommand(WORD id, WORD code, HWND control) {
+    if (control == command1_ && code == BN_CLICKED) {
+        shutdown_.onClick();
+        return true;
+    }
+    // A text too long for the field shows from its first character once the user has
+    // moved on, not from where the caret had scrolled it.
+    if (code == CBN_KILLFOCUS) {
+        SendMessageW(control, CB_SETEDITSEL, 0, MAKELPARAM(0, 0));
+        return true;
+    }
+    // The dialog keyboard turns Enter into IDOK. It presses the button that has the focus,
+    // as in a dialog; in a picker it does nothing.
+    if (id == IDOK && control == nullptr) {
+        if (GetFocus() == command1_) {
+            shutdown_.onClick();
+        }
+        return true;
+    }
+    return false;
+}
+
+LRESULT ShutdownWindowWin32::onEraseBackground(HDC dc) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    FillRect(dc, &client, background_);
+    return TRUE;
+}
+
+LRESULT ShutdownWindowWin32::onPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    paint(dc);
+    EndPaint(hwnd_, &ps);
+    return 0;
+}
+
+// The labels and the strip lie on nothing but the window's yellow: on its own brush, with
+// the text drawn without a box, they are transparent. 0 for other controls.
+LRESULT ShutdownWindowWin32::onCtlColorStatic(HDC dc, HWND control) {
+    if (control != picture1_ &&
+        std::find(pickerLabels_.begin(), pickerLabels_.end(), control) == pickerLabels_.end()) {
+        return 0;
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    return reinterpret_cast<LRESULT>(background_);
+}
+
 void ShutdownWindowWin32::beep() {
     MessageBeep(MB_OK);
 }
@@ -667,7 +644,7 @@ void ShutdownWindowWin32::selectPickerText(Picker picker) {
 
 void ShutdownWindowWin32::paint(HDC dc) const {
     const int border = std::max(1, scaled(1));
-    for (const layout::Shape& shape : {layout::kShape1, layout::kShape2}) {
+    for (const layout::Shape& shape : layout::kShapes) {
         RECT r{scaled(shape.rect.x), scaled(shape.rect.y), scaled(shape.rect.x + shape.rect.width),
                scaled(shape.rect.y + shape.rect.height)};
         HBRUSH edge = CreateSolidBrush(toColorref(shape.border));
@@ -681,10 +658,7 @@ void ShutdownWindowWin32::paint(HDC dc) const {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     for (const layout::Label& label : layout::kLabels) {
-        if (namesPickerLabel(label)) {
-            continue;  // a control of its own
-        }
-        HGDIOBJ old = SelectObject(dc, font(label.font.face, label.font.points, label.font.bold));
+        HGDIOBJ old = SelectObject(dc, font(label.font));
         RECT r{scaled(label.rect.x), scaled(label.rect.y), scaled(label.rect.x + label.rect.width),
                scaled(label.rect.y + label.rect.height)};
         const Wide text = widen(label.text);
@@ -701,8 +675,7 @@ void ShutdownWindowWin32::drawButton(const DRAWITEMSTRUCT& item) const {
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
     DrawEdge(item.hDC, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     const Wide text = windowText(item.hwndItem);
-    const layout::Font& f = layout::kCommand1.font;
-    HGDIOBJ old = SelectObject(item.hDC, font(f.face, f.points, f.bold));
+    HGDIOBJ old = SelectObject(item.hDC, font(layout::kCommand1.font));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, RGB(0, 0, 0));
     RECT textRect = r;
@@ -747,7 +720,7 @@ void ShutdownWindowWin32::setCaption(const std::string& caption) {
 
 void ShutdownWindowWin32::setTimerEnabled(bool enabled) {
     if (enabled) {
-        SetTimer(hwnd_, kTimer1, static_cast<UINT>(layout::kTimerIntervalMs), nullptr);
+        SetTimer(hwnd_, kTimer1, static_cast<UINT>(kTickMs), nullptr);
     } else {
         KillTimer(hwnd_, kTimer1);
     }

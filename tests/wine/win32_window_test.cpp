@@ -552,6 +552,35 @@ TEST_F(Win32Window, EnterPressesTheFocusedButtonAndDoesNothingInAPicker) {
     EXPECT_EQ(window.caption(), teks::kMulai);
 }
 
+// What a screen reader hears of the caption turning: it listens, out of the program's
+// own context as screen readers do, for the name changes Windows announces.
+std::vector<HWND> renamed;
+void CALLBACK noteNameChange(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                             DWORD) {
+    if (event == EVENT_OBJECT_NAMECHANGE && object == OBJID_WINDOW && child == CHILDID_SELF) {
+        renamed.push_back(hwnd);
+    }
+}
+
+TEST_F(Win32Window, EachCaptionChangeIsAnnouncedForTheButton) {
+    renamed.clear();
+    HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, &noteNameChange,
+                        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    typeInto(2, "30");
+    const auto announced = [&] { return std::count(renamed.begin(), renamed.end(), command1()); };
+    for (const char* caption : {teks::kStop, teks::kMulai}) {
+        const auto before = announced();
+        SendMessageW(command1(), BM_CLICK, 0, 0);
+        EXPECT_EQ(window.caption(), caption);
+        EXPECT_TRUE(pumpUntil(
+            window, [&] { return announced() > before; }, 5000))
+            << "no name change announced for " << caption;
+    }
+    UnhookWinEvent(hook);
+}
+
 // The message box of a refused power-off, seen as it opens: who owns it, then closed.
 HWND boxOwner = nullptr;
 std::wstring boxTitle;

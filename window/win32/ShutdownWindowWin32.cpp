@@ -715,6 +715,9 @@ std::string ShutdownWindowWin32::caption() const {
 
 void ShutdownWindowWin32::setCaption(const std::string& caption) {
     SetWindowTextW(command1_, widen(caption).c_str());
+    // Screen readers hear of the new caption from this event. Windows sends it for a new
+    // window text by itself, Wine 8 does not; where both come, the second only repeats it.
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, command1_, OBJID_WINDOW, CHILDID_SELF);
     InvalidateRect(command1_, nullptr, TRUE);
 }
 

@@ -103,9 +103,15 @@ class DialogFontWhileBuilding {
 
 // A plain widget is announced as a filler inside nothing; as the program's one window it
 // must be a frame, which screen readers name by its title when it gets the focus.
+// The announcement of a new caption is a notification.
 QAccessibleInterface* windowAccessible(const QString& /*className*/, QObject* object) {
-    auto* window = qobject_cast<ShutdownWindow*>(object);
-    return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+    if (auto* window = qobject_cast<ShutdownWindow*>(object)) {
+        return new QAccessibleWidget(window, QAccessible::Window);
+    }
+    if (auto* announcement = dynamic_cast<Announcement*>(object)) {
+        return new QAccessibleWidget(announcement, QAccessible::Notification);
+    }
+    return nullptr;
 }
 
 QLabel* makeLabel(const layout::Label& entry, QWidget* parent) {
@@ -305,6 +311,10 @@ std::string ShutdownWindow::caption() const {
 
 void ShutdownWindow::setCaption(const std::string& caption) {
     command1_->setText(q(caption));
+    if (announcement_ == nullptr) {
+        announcement_ = new Announcement(this);
+    }
+    announcement_->announce(command1_->text());
 }
 
 void ShutdownWindow::setTimerEnabled(bool enabled) {

@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace lumora {
 
+class Announcement;
+
 class ShutdownWindow : public QWidget, public WindowOps {
     Q_OBJECT
 
@@ -58,6 +60,7 @@ class ShutdownWindow : public QWidget, public WindowOps {
     std::array<QComboBox*, 3> combos_{};
     QPushButton* command1_ = nullptr;
     QWidget* picture1_ = nullptr;
+    Announcement* announcement_ = nullptr;  // made when first needed
     QTimer* timer1_ = nullptr;
 };
 

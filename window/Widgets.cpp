@@ -148,6 +148,18 @@ void PickerCombo::focusOutEvent(QFocusEvent* e) {
     }
 }
 
+Announcement::Announcement(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 1, 1);
+    hide();
+}
+
+void Announcement::announce(const QString& text) {
+    hide();
+    setAccessibleName(text);
+    show();
+}
+
 namespace {
 
 // What a line edit needs to show three of the font's widest digits without scrolling: the

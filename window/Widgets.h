@@ -91,6 +91,17 @@ class PickerCombo : public QComboBox {
     bool listBuilt_ = false;
 };
 
+// Says a new caption of the button to screen readers on Linux, where Qt 6.4's bridge
+// gives them no new name with a name change (it sends the button itself as the new name,
+// which Orca 43 cannot speak, and so it drops every later change too). A notification
+// that appears is spoken by its name: this one shows for a moment on each change, the
+// size of one pixel, drawn as nothing and deaf to the mouse.
+class Announcement : public QWidget {
+  public:
+    explicit Announcement(QWidget* parent);
+    void announce(const QString& text);
+};
+
 // The layout's style for the pickers, with the field wide enough for any three digits in
 // the picker's font: the drop-down button gives up what the field lacks. Three digits
 // ("100" minutes) are a time people type, and a field that scrolled them out of sight

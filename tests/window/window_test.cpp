@@ -312,6 +312,25 @@ class WindowTest : public QObject {
         QCOMPARE(a->text(QAccessible::Name), QString::fromLatin1(lumora::teks::kJudul));
     }
 
+    // Screen readers on Linux hear a new caption from a notification that shows with it:
+    // the name change Qt 6.4 sends carries no name they can speak.
+    void captionChangeIsAnnouncedAsANotification() {
+        QAccessible::setActive(true);
+        type("00", "30", "00");
+        for (const QString caption : {QStringLiteral("Stop"), QStringLiteral("Mulai")}) {
+            QTest::mouseClick(button(), Qt::LeftButton);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.get());
+            QStringList shown;
+            for (int i = 0; i < a->childCount(); ++i) {
+                QAccessibleInterface* c = a->child(i);
+                if (c->role() == QAccessible::Notification && !c->state().invisible) {
+                    shown << c->text(QAccessible::Name);
+                }
+            }
+            QCOMPARE(shown, QStringList{caption});
+        }
+    }
+
     void pickersAreNamedByTheirLabels_data() {
         QTest::addColumn<int>("picker");
         QTest::addColumn<QString>("name");

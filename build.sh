@@ -30,8 +30,10 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                lintian
                xfce4-session  # a real desktop session manager, for the power-off inside XFCE
                xfconf         # its settings daemon, which the session manager reads
+               plasma-workspace  # Plasma's session manager (ksmserver) and shutdown service
                at-spi2-core   # the accessibility bus launcher, as a desktop session starts it
-               python3-pyatspi)  # a screen reader's view of the window, over AT-SPI
+               python3-pyatspi  # a screen reader's view of the window, over AT-SPI
+               valgrind)  # the start-up counted in instructions, not seconds
 # The sanitize part: clang and its sanitizer and fuzzer runtimes.
 sanitize_packages=(clang libclang-rt-14-dev)
 # The windows part: the cross compilers, Wine for both processors, and the resource reader.

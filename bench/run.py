@@ -12,6 +12,10 @@ Markdown table.
 - wake-ups while idle: context switches of all the program's threads per second
 - end-time error of a 60 s countdown: the mock's time of the PowerOff call minus the
   click, minus 60 s; with the machine idle, and with every core busy
+- instructions to the first idle moment: counted by callgrind (the middle of three), which
+  no load moves;
+  the ratio to the floor window's is the one tests/e2e/test_startup_instructions.py holds
+  to at most 1.10
 Figures are medians over RUNS rounds (5 unless told; 9 or more for the README), the
 programs taking turns within each round, each round starting with the next program. A
 second baseline, the bare window with one text label, shows what loading fonts costs; a
@@ -37,19 +41,12 @@ if len(sys.argv) > 1:
     os.environ.setdefault("LUMORA_LAYOUT_JSON", os.path.join(sys.argv[1], "tests", "layout.json"))
 
 from lumora_testing import BUTTON, MINUTES_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
+from lumora_testing import instructions  # noqa: E402
+from lumora_testing.processes import cpu_seconds, running  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    """CPU time of all the program's threads, to the nanosecond (the scheduler's count)."""
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-            total += int(f.read().split()[0])
-    return total / 1e9
 
 
 def context_switches(pid):
@@ -102,8 +99,7 @@ class Run:
                 if pid and pid.value[0] == self.process.pid and \
                         w.get_attributes().map_state == X.IsViewable:
                     window = wid
-            if self.process.poll() is not None:
-                raise RuntimeError("%s ended with %d" % (argv[0], self.process.returncode))
+            running(self.process, argv[0])
             if time.monotonic() - started > 20:
                 raise RuntimeError("no window")
             if window is None:
@@ -188,12 +184,13 @@ def main():
     lumora = os.path.join(build, "window", "lumora")
     bare = os.path.join(build, "bench", "bare_window")
     floor = os.path.join(build, "bench", "floor_window")
-    # The baselines, in the table's order: (name, heading, command).
-    baselines = [("bare", "bare Qt window", [bare]),
-                 ("label", "bare window with one label", [bare, "--label"])]
+    # The baselines, in the table's order: (name, heading, command, window title).
+    baselines = [("bare", "bare Qt window", [bare], "^Bare$"),
+                 ("label", "bare window with one label", [bare, "--label"], "^Bare$")]
     if os.path.exists(floor):
-        baselines.append(("floor", "floor window (Lumora's texts and faces)", [floor]))
-    programs = [(name, argv) for name, _, argv in baselines] + [("lumora", [lumora])]
+        baselines.append(("floor", "floor window (Lumora's texts and faces)", [floor],
+                          instructions.FLOOR_TITLE))
+    programs = [(name, argv) for name, _, argv, _ in baselines] + [("lumora", [lumora])]
     rows = {name: [] for name, _ in programs}
     for round_number in range(runs):
         # Each round starts with the next program, so that none always comes first.
@@ -212,11 +209,16 @@ def main():
         for b in burners:
             b.terminate()
 
+    counted = [(name, argv, title) for name, _, argv, title in baselines]
+    counted.append(("lumora", [lumora], instructions.LUMORA_TITLE))
+    counts = {name: instructions.instructions_to_idle(argv, title)
+              for name, argv, title in counted}
+
     def med(name, key):
         return statistics.median(r[key] for r in rows[name])
 
     heading = "| measure (median of %d) | Lumora |" % runs + "".join(
-        " %s | ratio |" % title for _, title, _ in baselines)
+        " %s | ratio |" % title for _, title, _, _ in baselines)
     lines = [heading, "|---|---|" + "---|---|" * len(baselines)]
     empty = " - | - |" * len(baselines)
     for label, key, unit, scale in (("start-up to mapped window", "startup", "ms", 1000),
@@ -225,10 +227,15 @@ def main():
                                     ("wake-ups per second, idle", "wakeups", "", 1)):
         a = med("lumora", key) * scale
         line = "| %s | %.1f %s |" % (label, a, unit)
-        for name, _, _ in baselines:
+        for name, _, _, _ in baselines:
             b = med(name, key) * scale
             line += " %.1f %s | %s |" % (b, unit, "%.2f" % (a / b) if b else "-")
         lines.append(line)
+    line = "| instructions to the first idle moment (callgrind) | %.1f M |" % (
+        counts["lumora"] / 1e6)
+    for name, _, _, _ in baselines:
+        line += " %.1f M | %.3f |" % (counts[name] / 1e6, counts["lumora"] / counts[name])
+    lines.append(line)
     count = med("lumora", "count_cpu") * 1000
     lines.append("| CPU per minute, counting down | %.1f ms (%.2f ms per tick) |%s"
                  % (count, count / 60, empty))

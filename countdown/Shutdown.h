@@ -52,12 +52,13 @@ class Shutdown {
     void onClick();
     void onTick();
 
-    void kondision();
-    void kondisioff();
-
     std::int32_t sisa() const { return sisa_; }
 
   private:
+    // The pickers take input while idle and show the remaining time, unchangeable, while
+    // counting down.
+    void kondision();
+    void kondisioff();
     void setPickersEnabled(bool enabled);
 
     WindowOps& window_;

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "texts.h"
+
 namespace lumora {
 
 namespace {
@@ -98,9 +100,9 @@ SisaTeks pecahSisa(std::int32_t sisa) {
         return {duaDigit(sisa / 3600), duaDigit(sisa % 3600 / 60), duaDigit(sisa % 60)};
     }
     if (sisa >= 60) {
-        return {"00", duaDigit(sisa / 60), duaDigit(sisa % 60)};
+        return {teks::kNol, duaDigit(sisa / 60), duaDigit(sisa % 60)};
     }
-    return {std::nullopt, "00", duaDigit(sisa)};
+    return {std::nullopt, teks::kNol, duaDigit(sisa)};
 }
 
 std::string judulSisa(std::string_view jam, std::string_view menit, std::string_view detik) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "MatiKomputer.h"
+#include "session_calls.h"
 
 namespace lumora::MatiKomputer {
 
@@ -23,12 +24,15 @@ namespace {
 // that has not answered by then is not going to power the machine off usefully.
 constexpr int kReplyTimeoutMs = 5000;
 
-// How long a session manager has to refuse. KDE, XFCE and MATE answer within a few
-// milliseconds; GNOME holds its answer back while its own "Power Off" dialog is up, for up
-// to a minute, and the window must not freeze that long. A call that has gone out and
-// drawn no error by then counts as accepted. The session bus's own calls (registering,
-// looking for the session manager) are bounded by it too.
-constexpr int kSessionAnswerMs = 1000;
+// How long a session manager has to refuse, from connecting to the session bus on: the
+// bus's handshake, starting Plasma's shutdown service and the answer all fit in it. KDE, Xfce
+// and MATE answer within a few milliseconds. GNOME answers "Operation was cancelled" within
+// 25 ms when a program cancels at once, a refusal like any other, which the user sees; every
+// other answer it holds back while its own "Power Off" dialog is up, for up to a minute.
+// This program is one of the session's programs: while it waits it cannot answer the
+// session's own query to end, for which gnome-session gives each program a second. A call
+// that has gone out and drawn no error by then counts as accepted.
+constexpr int kSessionAnswerMs = LUMORA_SESSION_ANSWER_MS;
 
 struct MessageUnref {
     void operator()(DBusMessage* message) const { dbus_message_unref(message); }
@@ -59,29 +63,6 @@ enum class Answer {
     Accepted,
     Refused,
     NotThere,  // no session bus, no such name or no such method: the next way is tried
-};
-
-// One way of asking a desktop session to power off.
-struct SessionCall {
-    const char* name;
-    const char* path;
-    const char* interface;
-    const char* method;
-    bool allowSave;  // XFCE's Shutdown takes whether programs may save first
-};
-
-// In the order they are tried. The session manager is the owner of its well-known name:
-// which desktop runs is read from the bus, not from variables a program may inherit from
-// another session.
-constexpr SessionCall kSessionCalls[] = {
-    {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logoutAndShutdown", false},
-    {"org.xfce.SessionManager", "/org/xfce/SessionManager", "org.xfce.Session.Manager", "Shutdown",
-     true},
-    // MATE and Cinnamon. GNOME and Budgie have no RequestShutdown, and get Shutdown.
-    {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
-     "RequestShutdown", false},
-    {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
-     "Shutdown", false},
 };
 
 // Errors that say the session manager is not there to ask, rather than that it said no.
@@ -125,19 +106,18 @@ std::string sessionBusAddress() {
 
 using Clock = std::chrono::steady_clock;
 
-// Sends call and waits for its answer until kSessionAnswerMs from now, reading and writing
-// the connection meanwhile; the pending call, completed when the answer came in time.
-// Everything on the session bus is waited for this way, never with the library's blocking
-// calls: those first flush the connection without any limit, and a session bus that lets
-// the connection in but never finishes the handshake would hold the window for good.
-Pending callWithin(DBusConnection* bus, DBusMessage* call) {
+// Sends call and waits for its answer until deadline, reading and writing the connection
+// meanwhile; the pending call, completed when the answer came in time. Everything on the
+// session bus is waited for this way, never with the library's blocking calls: those first
+// flush the connection without any limit, and a session bus that lets the connection in but
+// never finishes the handshake would hold the window for good.
+Pending callWithin(DBusConnection* bus, DBusMessage* call, Clock::time_point deadline) {
     DBusPendingCall* sent = nullptr;
     if (!dbus_connection_send_with_reply(bus, call, &sent, DBUS_TIMEOUT_INFINITE) ||
         sent == nullptr) {
         return nullptr;
     }
     Pending pending(sent);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kSessionAnswerMs);
     while (!dbus_pending_call_get_completed(pending.get())) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -149,15 +129,16 @@ Pending callWithin(DBusConnection* bus, DBusMessage* call) {
 }
 
 // The answer to a call the bus daemon itself answers, with an optional string argument;
-// null when none came in time, or it was an error.
-Message askBusDaemon(DBusConnection* bus, const char* method, const char* argument) {
+// null when none came by deadline, or it was an error.
+Message askBusDaemon(DBusConnection* bus, const char* method, const char* argument,
+                     Clock::time_point deadline) {
     Message call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
                                               DBUS_INTERFACE_DBUS, method));
     if (!call || (argument != nullptr && !dbus_message_append_args(call.get(), DBUS_TYPE_STRING,
                                                                    &argument, DBUS_TYPE_INVALID))) {
         return nullptr;
     }
-    Pending pending = callWithin(bus, call.get());
+    Pending pending = callWithin(bus, call.get(), deadline);
     if (!pending || !dbus_pending_call_get_completed(pending.get())) {
         return nullptr;
     }
@@ -170,7 +151,7 @@ Message askBusDaemon(DBusConnection* bus, const char* method, const char* argume
 
 // A private connection of its own, made at the request like the login manager's: it is
 // closed again before the request returns, so nothing of it outlives the request.
-Connection connectSessionBus() {
+Connection connectSessionBus(Clock::time_point deadline) {
     const std::string address = sessionBusAddress();
     if (address.empty()) {
         return nullptr;
@@ -183,16 +164,17 @@ Connection connectSessionBus() {
         return nullptr;
     }
     dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
-    // Registered by hand: the library's own registration waits without a limit.
-    if (!askBusDaemon(bus.get(), "Hello", nullptr)) {
+    // Registered by hand: the library's own registration waits without a limit. The
+    // handshake happens on the way, within the same deadline.
+    if (!askBusDaemon(bus.get(), "Hello", nullptr, deadline)) {
         return nullptr;
     }
     return bus;
 }
 
-// Whether name has an owner on the bus; nothing when the bus did not say in time.
-std::optional<bool> hasOwner(DBusConnection* bus, const char* name) {
-    Message reply = askBusDaemon(bus, "NameHasOwner", name);
+// Whether name has an owner on the bus; nothing when the bus did not say by deadline.
+std::optional<bool> hasOwner(DBusConnection* bus, const char* name, Clock::time_point deadline) {
+    Message reply = askBusDaemon(bus, "NameHasOwner", name, deadline);
     dbus_bool_t owned = FALSE;
     DBusError error;
     dbus_error_init(&error);
@@ -205,28 +187,30 @@ std::optional<bool> hasOwner(DBusConnection* bus, const char* name) {
     return owned != FALSE;
 }
 
-// Sends the power-off call and listens for a refusal for kSessionAnswerMs. Silence then
-// means the session manager is busy asking (GNOME's dialog), and the call counts as
-// accepted once it has gone out.
-Answer ask(DBusConnection* bus, const SessionCall& way) {
+// Sends the power-off call and listens for a refusal until deadline. Silence then means the
+// session manager is busy asking (GNOME's dialog), and the call counts as accepted once it
+// has gone out.
+Answer ask(DBusConnection* bus, const SessionCall& way, Clock::time_point deadline) {
     Message call(dbus_message_new_method_call(way.name, way.path, way.interface, way.method));
     // Out of memory: no power-off at all rather than one that forces the programs closed.
     if (!call) {
         return Answer::Refused;
     }
-    // A session manager that is not running now is not started for this.
-    dbus_message_set_auto_start(call.get(), FALSE);
+    // Only a service its own session has the bus start is started; any other session
+    // manager that is not running now is not started for this.
+    dbus_message_set_auto_start(call.get(), way.startService ? TRUE : FALSE);
     dbus_bool_t allowSave = TRUE;
     if (way.allowSave &&
         !dbus_message_append_args(call.get(), DBUS_TYPE_BOOLEAN, &allowSave, DBUS_TYPE_INVALID)) {
         return Answer::Refused;
     }
-    Pending pending = callWithin(bus, call.get());
+    Pending pending = callWithin(bus, call.get(), deadline);
     if (!pending) {
         return dbus_connection_get_is_connected(bus) ? Answer::Refused : Answer::NotThere;
     }
     if (!dbus_pending_call_get_completed(pending.get())) {
-        // Still unsent after a second, on a bus that answered a moment ago: stuck.
+        // Still unsent at the deadline, on a bus that answered a moment ago: stuck. Sent, it
+        // is with the session manager, or with the bus that starts it and then hands it on.
         return dbus_connection_has_messages_to_send(bus) ? Answer::Refused : Answer::Accepted;
     }
     Message reply(dbus_pending_call_steal_reply(pending.get()));
@@ -243,22 +227,24 @@ Answer ask(DBusConnection* bus, const SessionCall& way) {
 }
 
 Answer askSessionManager() {
-    Connection bus = connectSessionBus();
-    // No session bus, or one that would not let this program join within the second.
+    // One deadline for all of it, so that no number of steps adds up to more.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kSessionAnswerMs);
+    Connection bus = connectSessionBus(deadline);
+    // No session bus, or one that would not let this program join in time.
     if (!bus) {
         return Answer::NotThere;
     }
     for (const SessionCall& way : kSessionCalls) {
-        const std::optional<bool> owned = hasOwner(bus.get(), way.name);
+        const std::optional<bool> running = hasOwner(bus.get(), way.sessionName, deadline);
         // A bus too stuck to answer may still carry a session: better no power-off than
         // one that closes its programs by force.
-        if (!owned) {
+        if (!running) {
             return Answer::Refused;
         }
-        if (!*owned) {
+        if (!*running) {
             continue;
         }
-        const Answer answer = ask(bus.get(), way);
+        const Answer answer = ask(bus.get(), way, deadline);
         if (answer != Answer::NotThere) {
             // The connection closes on return, also while GNOME still holds its answer
             // back: gnome-session goes on with its dialog whoever asked, and the bus drops
@@ -273,39 +259,28 @@ Answer askSessionManager() {
 bool askLoginManager() {
     DBusError error;
     dbus_error_init(&error);
-
     // Connected here rather than at start-up: a countdown may run for hours, and a
     // program that never reaches zero never needs the bus.
-    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SYSTEM, &error);
-    if (bus == nullptr) {
-        dbus_error_free(&error);
+    Connection bus(dbus_bus_get_private(DBUS_BUS_SYSTEM, &error));
+    dbus_error_free(&error);
+    if (!bus) {
         return false;
     }
-    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
 
-    bool accepted = false;
-    DBusMessage* call =
-        dbus_message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1",
-                                     "org.freedesktop.login1.Manager", "PowerOff");
+    Message call(dbus_message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1",
+                                              "org.freedesktop.login1.Manager", "PowerOff"));
     // Not interactive: at zero nobody may be there to type a password, and a prompt
     // would hold the answer back.
     dbus_bool_t interactive = FALSE;
-    if (call != nullptr &&
-        dbus_message_append_args(call, DBUS_TYPE_BOOLEAN, &interactive, DBUS_TYPE_INVALID)) {
-        DBusMessage* reply =
-            dbus_connection_send_with_reply_and_block(bus, call, kReplyTimeoutMs, &error);
-        if (reply != nullptr) {
-            accepted = dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
-            dbus_message_unref(reply);
-        }
-        dbus_error_free(&error);
+    if (!call ||
+        !dbus_message_append_args(call.get(), DBUS_TYPE_BOOLEAN, &interactive, DBUS_TYPE_INVALID)) {
+        return false;
     }
-    if (call != nullptr) {
-        dbus_message_unref(call);
-    }
-    dbus_connection_close(bus);
-    dbus_connection_unref(bus);
-    return accepted;
+    Message reply(
+        dbus_connection_send_with_reply_and_block(bus.get(), call.get(), kReplyTimeoutMs, &error));
+    dbus_error_free(&error);
+    return reply && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
 }
 
 }  // namespace

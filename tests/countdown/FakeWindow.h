@@ -1,5 +1,5 @@
-// A window that records every operation Shutdown performs on it, for tests that
-// check what the user would see and in which order it happened.
+// A window that keeps what Shutdown shows on it, and logs the operations that change
+// something, for tests that check what the user would see.
 #pragma once
 
 #include <array>
@@ -25,7 +25,8 @@ class FakeWindow : public WindowOps {
     std::string title = teks::kJudul;
     bool minimized = false;
     int errorsShown = 0;
-    std::vector<std::string> log;  // one line per operation that changes something
+    std::string errorTitle, errorText;  // of the last message shown
+    std::vector<std::string> log;       // one line per operation that changes something
 
     PickerState& picker(Picker p) { return pickers[static_cast<std::size_t>(p)]; }
     const PickerState& picker(Picker p) const { return pickers[static_cast<std::size_t>(p)]; }
@@ -70,7 +71,9 @@ class FakeWindow : public WindowOps {
     bool isMinimized() const override { return minimized; }
     void showError(const std::string& text, const std::string& t) override {
         ++errorsShown;
-        log.push_back("error " + t + ": " + text);
+        errorTitle = t;
+        errorText = text;
+        log.push_back("error");
     }
     void beep() override { log.push_back("beep"); }
     void selectPickerText(Picker p) override { log.push_back("select " + name(p)); }

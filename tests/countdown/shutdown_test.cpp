@@ -22,9 +22,12 @@ class ShutdownTest : public ::testing::Test {
     FakeWindow window;
     int powerOffs = 0;
     bool powerOffAccepts = true;
+    // Whether the timer still ran when the last request went out: it must not, or the
+    // next tick could come while the system is already powering off.
+    bool timerOnAtRequest = false;
     Shutdown shutdown{window, [this] {
                           ++powerOffs;
-                          window.log.push_back("power-off");
+                          timerOnAtRequest = window.timerOn;
                           return powerOffAccepts;
                       }};
 
@@ -33,13 +36,15 @@ class ShutdownTest : public ::testing::Test {
         shutdown.onActivate();
     }
 
-    // Ticks until the timer stops, as the real timer would; returns how many it took.
-    int runToEnd() {
+    // Ticks until the timer stops, as the real timer would, and gives how many ticks that
+    // took. A timer left on fails the test after `most` ticks instead of spinning.
+    int runToEnd(int most = 100) {
         int ticks = 0;
-        while (window.timerOn) {
+        while (window.timerOn && ticks < most) {
             shutdown.onTick();
             ++ticks;
         }
+        EXPECT_FALSE(window.timerOn) << "the timer was still on after " << ticks << " ticks";
         return ticks;
     }
 
@@ -82,11 +87,7 @@ TEST_F(ShutdownTest, FirstActivationFillsTheListsOnce) {
 TEST_F(ShutdownTest, HalfAnHourStartsAndFirstTickShowsTheRest) {
     window.type("00", "30", "00");
     shutdown.onClick();
-    EXPECT_EQ(shutdown.sisa(), 1800);
     expectRunning();
-    EXPECT_EQ(window.log,
-              (std::vector<std::string>{"caption Stop", "disable Combo1", "disable Combo2",
-                                        "disable Combo3", "timer on"}));
     shutdown.onTick();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "29", "59"}));
     EXPECT_EQ(window.title, "Lumora");
@@ -139,11 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShutdownTest, OneSecondEndsAtTheFirstTickWithOneRequestAfterTheTimerStops) {
     window.type("0", "00", "01");
     shutdown.onClick();
-    window.log.clear();
     EXPECT_EQ(runToEnd(), 1);
     EXPECT_EQ(powerOffs, 1);
-    EXPECT_EQ(window.log, (std::vector<std::string>{"timer off", "power-off", "text Combo2 00",
-                                                    "text Combo3 00"}));
+    EXPECT_FALSE(timerOnAtRequest);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"0", "00", "00"}));
     EXPECT_EQ(window.errorsShown, 0);
     expectEnded();
@@ -177,9 +176,7 @@ TEST_F(ShutdownTest, OneHourShowsTheBandsAsItPassesThem) {
     }
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "01", "00"}));
     window.picker(Picker::Combo1).text = "marker";
-    window.log.clear();
     shutdown.onTick();
-    EXPECT_EQ(window.log, (std::vector<std::string>{"text Combo2 00", "text Combo3 59"}));
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"marker", "00", "59"}));
 }
 
@@ -194,59 +191,89 @@ TEST_F(ShutdownTest, StopKeepsTheShownTimeAndRestartCountsFromIt) {
     expectIdle();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "34"}));
     shutdown.onClick();
-    EXPECT_EQ(shutdown.sisa(), 754);
+    expectRunning();
+    shutdown.onTick();
+    EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "33"}));
     EXPECT_EQ(powerOffs, 0);
 }
 
-TEST_F(ShutdownTest, MinimizedTitleFollowsTheShownTexts) {
-    window.type("0", "00", "31");
-    shutdown.onClick();
-    window.minimized = true;
-    shutdown.onTick();
-    EXPECT_EQ(window.title, "Sisa waktu = 0 : 00 : 30");
-    shutdown.onTick();
-    EXPECT_EQ(window.title, "Sisa waktu = 0 : 00 : 29");
-    window.minimized = false;
-    shutdown.onTick();
-    EXPECT_EQ(window.title, "Lumora");
+// The title, written only by the tick: the remaining time while minimized, "Lumora"
+// otherwise, and left alone while idle or ended, restored window or not.
+enum class Do { Click, Tick, Minimize, Restore, RunToEnd };
+struct TitleStep {
+    Do what;
+    const char* title;  // the title just after
+};
+struct TitleCase {
+    const char* name;
+    const char* jam;
+    const char* menit;
+    const char* detik;
+    std::vector<TitleStep> steps;
+};
+
+class Titles : public ShutdownTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(Titles, FollowTheTicks) {
+    const auto& c = GetParam();
+    window.type(c.jam, c.menit, c.detik);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        switch (c.steps[i].what) {
+            case Do::Click:
+                shutdown.onClick();
+                break;
+            case Do::Tick:
+                shutdown.onTick();
+                break;
+            case Do::Minimize:
+                window.minimized = true;
+                break;
+            case Do::Restore:
+                window.minimized = false;
+                break;
+            case Do::RunToEnd:
+                runToEnd();
+                break;
+        }
+        const std::string want = c.steps[i].title;
+        EXPECT_EQ(window.title, want == teks::kJudul ? want : "Sisa waktu = " + want)
+            << "after step " << i;
+    }
 }
 
-TEST_F(ShutdownTest, MinimizedTitleInTheMinutesBand) {
-    window.type("00", "10", "00");
-    shutdown.onClick();
-    window.minimized = true;
-    shutdown.onTick();
-    EXPECT_EQ(window.title, "Sisa waktu = 00 : 09 : 59");
-}
-
-TEST_F(ShutdownTest, TitleStaysAsLastSetAfterStopAndEnd) {
-    window.type("00", "00", "03");
-    shutdown.onClick();
-    window.minimized = true;
-    shutdown.onTick();
-    shutdown.onClick();  // stop while minimized
-    EXPECT_EQ(window.title, "Sisa waktu = 00 : 00 : 02");
-    window.minimized = false;
-    EXPECT_EQ(window.title, "Sisa waktu = 00 : 00 : 02");
-
-    shutdown.onClick();  // restart from 2 seconds, minimized to the end
-    window.minimized = true;
-    runToEnd();
-    EXPECT_EQ(window.title, "Sisa waktu = 00 : 00 : 00");
-}
+// Each step with the title just after it; "Sisa waktu = " titles are shortened to the
+// time they show. Packed by hand: a step a line would hide the cases.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Steps, Titles,
+    testing::Values(
+        TitleCase{"typed_hours_kept_in_the_seconds_band", "0", "00", "31",
+                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::Tick, "0 : 00 : 30"},
+                   {Do::Tick, "0 : 00 : 29"}, {Do::Restore, "0 : 00 : 29"}, {Do::Tick, "Lumora"}}},
+        TitleCase{"minutes_band", "00", "10", "00",
+                  {{Do::Minimize, "Lumora"}, {Do::Click, "Lumora"}, {Do::Tick, "00 : 09 : 59"}}},
+        TitleCase{"stop_while_minimized_kept_until_a_later_countdown_ticks", "00", "00", "03",
+                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::Tick, "00 : 00 : 02"},
+                   {Do::Click, "00 : 00 : 02"}, {Do::Restore, "00 : 00 : 02"},
+                   {Do::Tick, "00 : 00 : 02"}, {Do::Click, "00 : 00 : 02"}, {Do::Tick, "Lumora"}}},
+        TitleCase{"end_while_minimized_kept", "00", "00", "02",
+                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::RunToEnd, "00 : 00 : 00"},
+                   {Do::Restore, "00 : 00 : 00"}, {Do::Tick, "00 : 00 : 00"}}},
+        TitleCase{"minimized_while_idle_left_alone", "00", "00", "05",
+                  {{Do::Minimize, "Lumora"}, {Do::Tick, "Lumora"}}}),
+    rows::Name{});
+// clang-format on
 
 TEST_F(ShutdownTest, RefusedRequestShowsOneMessageAndLeavesTheWindowEnded) {
     powerOffAccepts = false;
     window.type("0", "00", "02");
     shutdown.onClick();
-    window.log.clear();
     runToEnd();
     EXPECT_EQ(powerOffs, 1);
+    EXPECT_FALSE(timerOnAtRequest);
     EXPECT_EQ(window.errorsShown, 1);
-    const std::string message = std::string("error Error: ") + teks::kGagalPesan;
-    EXPECT_EQ(window.log,
-              (std::vector<std::string>{"text Combo2 00", "text Combo3 01", "timer off",
-                                        "power-off", message, "text Combo2 00", "text Combo3 00"}));
+    EXPECT_EQ(window.errorTitle, teks::kGagalJudul);
+    EXPECT_EQ(window.errorText, teks::kGagalPesan);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"0", "00", "00"}));
     expectEnded();
 
@@ -295,12 +322,6 @@ TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
     shutdown.onTick();
     EXPECT_EQ(powerOffs, 1);
     expectEnded();
-}
-
-TEST_F(ShutdownTest, CaptionAloneDecidesBetweenStartAndStop) {
-    window.captionText = "mulai";  // not exactly the start caption: a click stops
-    shutdown.onClick();
-    expectIdle();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from lumora_testing import BUTTON, SECONDS_TEXT, LumoraSession, hold
+from lumora_testing import BUTTON, SECONDS_TEXT, LumoraSession, hold, wait_until
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 
@@ -31,7 +31,7 @@ def close_box(s, box, how):
         s.wm_close(box)
     else:
         d.key(how)
-    d.wait_until(lambda: not s.error_boxes(), 5, "the message did not close with " + how)
+    wait_until(lambda: not s.error_boxes(), 5, "the message did not close with " + how)
 
 
 class Faults(unittest.TestCase):

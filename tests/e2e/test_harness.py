@@ -40,7 +40,7 @@ def identity(path):
 class Harness(unittest.TestCase):
     def test_a_start_that_fails_halfway_leaves_no_process_behind(self):
         self.assertEqual(children(), [])
-        with self.assertRaisesRegex(RuntimeError, "ended with 1 before its window showed"):
+        with self.assertRaisesRegex(RuntimeError, "the program ended with 1"):
             LumoraSession("/bin/false")
         self.assertEqual(children(), [])
 

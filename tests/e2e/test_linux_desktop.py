@@ -6,7 +6,8 @@ import time
 import unittest
 
 from lumora_testing import (BUTTON, BUTTON_CAPTION_BOX, HOURS_TEXT, SECONDS_ARROW,
-                            SECONDS_TEXT, LumoraSession, hold)
+                            SECONDS_TEXT, LumoraSession, hold, wait_until)
+from lumora_testing.session import MINIMIZED_TITLE_SECONDS
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 
@@ -28,23 +29,17 @@ class LinuxDesktop(unittest.TestCase):
         with LumoraSession(PROGRAM) as s:
             d = s.desktop
             s.type_into(HOURS_TEXT, "0")        # typed
-            s.click(SECONDS_ARROW)              # picked from the list: "00" + 6 steps down
+            s.click(SECONDS_ARROW)              # picked from the list: "00" + steps down
             s.wait_list_open()
-            d.key(*["Down"] * 6, "Return")
+            d.key(*["Down"] * MINIMIZED_TITLE_SECONDS, "Return")
             s.click(BUTTON)
             started = time.monotonic()
-            d.xdotool("windowminimize", s.window)
-            title = s.wait_title(lambda t: t.startswith("Sisa waktu = "), 3)
-            # The hours picker is not rewritten below a minute: it keeps the typed "0".
-            self.assertRegex(title, r"^Sisa waktu = 0 : 00 : 0[0-5]$")
-            s.wait_title(lambda t: t == "Sisa waktu = 0 : 00 : 03", 4)
-            d.xdotool("windowactivate", s.window)
-            s.wait_title(lambda t: t == "Lumora", 2.5)
+            s.watch_minimized_title()
             self.assertEqual(s.bus.power_off_calls(), [])
             s.wait_power_offs(1, 6)
             elapsed = time.monotonic() - started
-            self.assertGreater(elapsed, 5.5)
-            self.assertLess(elapsed, 7.5)
+            self.assertGreater(elapsed, MINIMIZED_TITLE_SECONDS - 0.5)
+            self.assertLess(elapsed, MINIMIZED_TITLE_SECONDS + 1.5)
             hold(lambda: s.bus.power_off_calls() == [[False]] and s.error_boxes() == [], 2,
                  "a second request or a message followed")
 
@@ -59,7 +54,7 @@ class LinuxDesktop(unittest.TestCase):
             self.assertEqual(len(s.bus.power_off_calls()), 1)
             d.xdotool("windowactivate", "--sync", box)
             d.key("Return")
-            d.wait_until(lambda: not s.error_boxes(), 5, "the message did not close")
+            wait_until(lambda: not s.error_boxes(), 5, "the message did not close")
             # "Stop" brings back Idle: the pickers take typing again and a start counts anew.
             s.click(BUTTON)
             s.type_into(SECONDS_TEXT, "1")

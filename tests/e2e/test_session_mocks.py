@@ -9,12 +9,26 @@ import unittest
 
 from lumora_testing import (BUTTON, LAYOUT_COLOURS, SECONDS_TEXT, LumoraSession, hold,
                             wait_until)
-from lumora_testing.sessionbus import GNOME, XFCE, PrivateSessionBus, answer_after, refuse
+from lumora_testing.sessionbus import (GNOME, KDE, KSMSERVER, XFCE, PrivateSessionBus,
+                                       answer_after, refuse)
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 GNOME_HOLDS_S = 10
 # What GNOME answers, late, when someone presses Cancel in its dialog.
 CANCELLED = "org.freedesktop.DBus.Error.Failed"
+
+# Each row: the desktop, whether each of its session managers runs from the start (or the
+# bus starts it when asked for), those session managers with their methods, and the one
+# asked with the calls it takes.
+REFUSING_DESKTOPS = [
+    ("xfce busy", [True],
+     [(XFCE, {"Shutdown": ("b", refuse("org.xfce.SessionManager.Error.Failed"))})],
+     (XFCE.name, ["Shutdown True"])),
+    ("plasma refusing", [True, False],
+     [(KSMSERVER, {}),
+      (KDE, {"logoutAndShutdown": ("", refuse("org.freedesktop.DBus.Error.AccessDenied"))})],
+     (KDE.name, ["logoutAndShutdown"])),
+]
 
 
 def shows_layout(s):
@@ -55,16 +69,18 @@ class SessionManagerMocks(unittest.TestCase):
             self.assertEqual(s.bus.power_off_calls(), [])
 
     def test_refusal_in_time_shows_one_error_and_never_reaches_the_login_manager(self):
-        with LumoraSession(PROGRAM, session_bus=PrivateSessionBus()) as s:
-            mock = s.session_bus.start_mock(
-                XFCE, {"Shutdown": ("b", refuse("org.xfce.SessionManager.Error.Failed"))},
-                s.env())
-            start_one_second(s)
-            box = s.desktop.wait_window("^Error$", timeout=6, pid=s.pid)
-            hold(lambda: s.error_boxes() == [box], 1, "a second message showed")
-            self.assertEqual(mock.calls(), ["Shutdown True"])
-            self.assertEqual(s.bus.power_off_calls(), [])
-
+        for desktop, install, mocks, asked in REFUSING_DESKTOPS:
+            with self.subTest(desktop), \
+                    LumoraSession(PROGRAM, session_bus=PrivateSessionBus()) as s:
+                started = {}
+                for running, (manager, methods) in zip(install, mocks):
+                    add = s.session_bus.start_mock if running else s.session_bus.install_mock
+                    started[manager.name] = add(manager, methods, s.env())
+                start_one_second(s)
+                box = s.desktop.wait_window("^Error$", timeout=6, pid=s.pid)
+                hold(lambda: s.error_boxes() == [box], 1, "a second message showed")
+                self.assertEqual(started[asked[0]].calls(), asked[1])
+                self.assertEqual(s.bus.power_off_calls(), [])
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -11,7 +11,7 @@ import tempfile
 
 import xpmtool  # its PNG writer
 
-from .processes import Owner, ToolError, run_tool, start, wait_until
+from .processes import Owner, ToolError, run_tool, running, start, wait_until
 
 START_TIMEOUT = 15
 OPENBOX_CONFIG = "/etc/xdg/openbox/rc.xml"
@@ -63,7 +63,7 @@ class Desktop(Owner):
                                       "touch " + self._wm_ready_file],
                         env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                         stderr=subprocess.DEVNULL)
-        self.wait_until(self._wm_ready, START_TIMEOUT, "openbox did not start")
+        wait_until(self._wm_ready, START_TIMEOUT, "openbox did not start")
 
     def _openbox_config(self):
         """Debian's openbox settings without the animation of a window coming back from
@@ -80,15 +80,12 @@ class Desktop(Owner):
         return path
 
     def _wm_ready(self):
-        if self.wm.poll() is not None:
-            raise RuntimeError("openbox ended with %d" % self.wm.returncode)
+        running(self.wm, "openbox")
         if not os.path.exists(self._wm_ready_file):
             return False
         out = run_tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                        ok_codes=(0, 1))
         return "window id" in out
-
-    wait_until = staticmethod(wait_until)
 
     def xdotool(self, *args):
         """Runs xdotool on this desktop; raises ToolError with its stderr if it fails."""
@@ -102,8 +99,8 @@ class Desktop(Owner):
         return run_tool(["xdotool"] + args, env=self.env, ok_codes=(0, 1)).split()
 
     def wait_window(self, name, timeout=START_TIMEOUT, pid=None):
-        return self.wait_until(lambda: (self.find_windows(name, pid) or [None])[0], timeout,
-                               "no window named %r appeared" % name)
+        return wait_until(lambda: (self.find_windows(name, pid) or [None])[0], timeout,
+                          "no window named %r appeared" % name)
 
     def active_window(self):
         """The active window's id, or None while there is none."""

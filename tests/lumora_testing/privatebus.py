@@ -13,7 +13,7 @@ import tempfile
 
 import dbus
 
-from .processes import Owner, start, wait_until
+from .processes import Owner, running, start, wait_until
 
 LOGIN1 = "org.freedesktop.login1"
 LOGIN1_PATH = "/org/freedesktop/login1"
@@ -32,7 +32,7 @@ CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configurat
   <type>{kind}</type>
   <listen>unix:path={socket}</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default">
+{services}  <policy context="default">
     <allow user="*"/>
     <allow own="*"/>
     <allow send_destination="*" eavesdrop="true"/>
@@ -49,6 +49,9 @@ class PrivateBus(Owner):
 
     KIND = SOCKET = ADDRESS_VARIABLE = None
     REAL_PLACES = ()
+    # Whether the bus starts services on demand, from the service files in its folder's
+    # "services": never from the machine's own.
+    STARTS_SERVICES = False
 
     def __init__(self):
         self._connection = None
@@ -66,17 +69,36 @@ class PrivateBus(Owner):
         self.address = "unix:path=" + self.socket
         config = os.path.join(self.dir, "bus.conf")
         with open(config, "w") as f:
-            f.write(CONFIG.format(kind=self.KIND, socket=self.socket))
+            f.write(CONFIG.format(kind=self.KIND, socket=self.socket,
+                                  services=self._service_dir_line()))
         self.daemon = start(self._stack, ["dbus-daemon", "--config-file=" + config, "--nofork",
-                                          "--nopidfile"], stdin=subprocess.DEVNULL)
+                                          "--nopidfile"], env=self._daemon_env(),
+                            stdin=subprocess.DEVNULL)
         self._stack.callback(self._disconnect)
 
         def listening():
-            if self.daemon.poll() is not None:
-                raise RuntimeError("the private %s dbus-daemon ended with %d"
-                                   % (self.KIND, self.daemon.returncode))
+            running(self.daemon, "the private %s dbus-daemon" % self.KIND)
             return os.path.exists(self.socket)
         wait_until(listening, 10, "the private %s dbus-daemon did not start" % self.KIND)
+
+    def _service_dir_line(self):
+        if not self.STARTS_SERVICES:
+            return ""
+        self.services = os.path.join(self.dir, "services")
+        os.mkdir(self.services)
+        return "  <servicedir>%s</servicedir>\n" % self.services
+
+    def _daemon_env(self):
+        """The environment of the daemon, and of every service it starts."""
+        return None
+
+    def wait_owned(self, process, name, what):
+        """Waits until name has an owner on this bus, failing at once should process, which
+        is to own it, end first."""
+        def owned():
+            running(process, what)
+            return self.connection.name_has_owner(name)
+        wait_until(owned, 15, "%s did not start" % what)
 
     def assert_own(self, env):
         """Refuses to go on unless env points at this bus and nowhere else."""
@@ -128,12 +150,7 @@ class PrivateSystemBus(PrivateBus):
                           [PYTHON, "-m", "dbusmock", "--system", "--template", "logind"] +
                           (["-l", log_path] if log_path else []),
                           env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-
-        def on_the_bus():
-            if self.mock.poll() is not None:
-                raise RuntimeError("the mock login manager ended with %d" % self.mock.returncode)
-            return self.connection.name_has_owner(LOGIN1)
-        wait_until(on_the_bus, 15, "the mock login manager did not start")
+        self.wait_owned(self.mock, LOGIN1, "the mock login manager")
 
     def _mock(self):
         return dbus.Interface(self.connection.get_object(LOGIN1, LOGIN1_PATH), MOCK)

@@ -54,6 +54,23 @@ def start(stack, argv, **popen_args):
     return process
 
 
+def running(process, what):
+    """Raises RuntimeError, saying how it ended, if the process has ended: for a wait on
+    something that process should bring, which it never will once it is gone."""
+    if process.poll() is not None:
+        raise RuntimeError("%s ended with %d" % (what, process.returncode))
+
+
+def cpu_seconds(pid):
+    """CPU time of all the process's threads so far, to the nanosecond (the scheduler's
+    count)."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+            total += int(f.read().split()[0])
+    return total / 1e9
+
+
 def run_tool(argv, env=None, timeout=30, ok_codes=(0,)):
     """Runs a helper program to its end and gives its stripped standard output.
     Raises ToolError, with the tool's stderr, unless its exit code is in ok_codes."""
@@ -86,6 +103,31 @@ def wait_for(read, accept, timeout, message):
 def wait_until(predicate, timeout, message):
     """Polls predicate until it gives a true value, which it returns."""
     return wait_for(predicate, bool, timeout, message)
+
+
+def runnable(pid):
+    """Whether any of the process's threads runs or waits for a CPU to run on."""
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+            if f.read().rsplit(")", 1)[1].split()[0] == "R":
+                return True
+    return False
+
+
+def wait_quiet(process, what, seconds, timeout):
+    """Waits until the process (`what`, for messages) has used no CPU, and wanted none,
+    for `seconds` on end: it waits on nothing but input, even on a loaded machine, where
+    a starved process also uses none. AssertionError if that takes longer than timeout."""
+    deadline = time.monotonic() + timeout
+    last, quiet_since = None, None
+    while quiet_since is None or time.monotonic() - quiet_since < seconds:
+        running(process, what)
+        if time.monotonic() > deadline:
+            raise AssertionError("%s was still busy after %d s" % (what, timeout))
+        now = cpu_seconds(process.pid)
+        if now != last or runnable(process.pid):
+            last, quiet_since = now, time.monotonic()
+        time.sleep(POLL_INTERVAL)
 
 
 def hold(predicate, seconds, message):

@@ -3,13 +3,25 @@ private system bus (and, when asked, a private session bus for mock session mana
 driven by X input at the places of its controls (see layout)."""
 
 import contextlib
+import re
 import subprocess
 
 from . import layout
 from .desktop import Desktop
 from .privatebus import PrivateSystemBus
-from .processes import Owner, run_tool, start, wait_for, wait_until
+from .processes import Owner, run_tool, running, start, wait_for, wait_until
 from .sessionbus import assert_buses_own
+
+# A countdown from this many seconds, with the hours typed as "0", watched in the title on
+# every desktop: each step (an xdotool command on the window, or none) and the title that
+# must show within so many seconds after it. Below a minute the hours picker is not
+# rewritten, so the title keeps the typed "0"; restored, the window is named again.
+MINIMIZED_TITLE_SECONDS = 6
+MINIMIZED_TITLE_STEPS = (
+    ("windowminimize", r"^Sisa waktu = 0 : 00 : 0[0-5]$", 3),
+    (None, r"^Sisa waktu = 0 : 00 : 03$", 4),
+    ("windowactivate", r"^Lumora$", 2.5),
+)
 
 
 class LumoraSession(Owner):
@@ -70,9 +82,7 @@ class LumoraSession(Owner):
         self.pid = self.process.pid if by_pid else None
 
         def window():
-            if self.process.poll() is not None:
-                raise RuntimeError("the program ended with %d before its window showed"
-                                   % self.process.returncode)
+            running(self.process, "the program")
             return (self.desktop.find_windows("^Lumora$", self.pid) or [None])[0]
         self.window = wait_until(window, start_timeout, "no window named 'Lumora' appeared")
         # The first activation fills the lists; wait until the window has the focus.
@@ -108,6 +118,14 @@ class LumoraSession(Owner):
     def wait_title(self, predicate, timeout):
         """Waits until the title matches predicate and gives it."""
         return wait_for(self.title, predicate, timeout, "the title never matched")
+
+    def watch_minimized_title(self):
+        """Plays MINIMIZED_TITLE_STEPS on the counting window."""
+        for command, pattern, timeout in MINIMIZED_TITLE_STEPS:
+            if command:
+                self.desktop.xdotool(command, self.window)
+            wait_for(self.title, re.compile(pattern).match, timeout,
+                     "the title never matched %r" % pattern)
 
     def wait_power_offs(self, count, timeout):
         """Waits for at least count power-off requests and gives them all."""
@@ -148,9 +166,3 @@ class LumoraSession(Owner):
 
     def error_boxes(self):
         return self.desktop.find_windows("^Error$", pid=self.pid)
-
-
-
-def __getattr__(name):
-    # The points of the layout, under the names the tests have always imported them by.
-    return getattr(layout, name)

@@ -4,7 +4,10 @@ machine's own session: a real session manager would end it and then power the ma
 The mocks are python3-dbusmock objects with the session managers' names, paths and
 methods; each method's behaviour is a line of Python that the mock runs when called.
 Every call is written to the mock's log as it arrives, so the calls can be read while a
-mock still holds its answer back.
+mock still holds its answer back. A mock runs from the start, or, as Plasma's shutdown
+service does, is started by the bus when its name is first asked for: the bus starts
+services from a folder of its own only (add_service), and what it starts finds no system
+bus unless its own start names the test's.
 
 start_accessibility_bus() adds the bus that screen readers and programs talk over,
 started by its launcher as a desktop session does, on this bus instead of the machine's.
@@ -13,22 +16,27 @@ assert_buses_own() checks both buses of an environment before anything that coul
 for a power-off is started with it.
 """
 
+import json
 import os
+import shlex
+import signal
 import subprocess
 from collections import namedtuple
 
 import dbus
 
 from .privatebus import PYTHON, PrivateBus, inside_folder
-from .processes import STOP_TIMEOUT, start, stop, wait_until
+from .processes import STOP_TIMEOUT, running, start, stop, wait_for, wait_until
 
 ACCESSIBILITY_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 A11Y_BUS = "org.a11y.Bus"
 
 SessionManager = namedtuple("SessionManager", "name path interface")
 
-# The desktops' session managers as they are on the session bus.
+# The desktops' session managers as they are on the session bus. Plasma's shutdown service
+# has no owner until a logout starts it; ksmserver, Plasma's session manager, runs throughout.
 KDE = SessionManager("org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown")
+KSMSERVER = SessionManager("org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface")
 XFCE = SessionManager("org.xfce.SessionManager", "/org/xfce/SessionManager",
                       "org.xfce.Session.Manager")
 GNOME = SessionManager("org.gnome.SessionManager", "/org/gnome/SessionManager",
@@ -47,12 +55,42 @@ def answer_after(seconds, then=ACCEPT):
     return "time.sleep(%r)\n%s" % (seconds, then)
 
 
+# A mock for the bus to start: dbusmock loads a template file before it answers any call.
+MOCK_TEMPLATE = """# A mock session manager that the test's bus starts on demand.
+BUS_NAME = {name!r}
+MAIN_OBJ = {path!r}
+MAIN_IFACE = {interface!r}
+SYSTEM_BUS = False
+
+
+def load(mock, parameters):
+    for method, (in_sig, code) in parameters["methods"].items():
+        mock.AddMethod(MAIN_IFACE, method, in_sig, "", code)
+"""
+
+# What the bus runs for a service: it notes its process id, so that the test can end it,
+# and starts the command in nothing but the environment the test checked.
+SERVICE_START = """#!/bin/sh
+echo $$ > {pid_file}
+exec env -i {env} {command}
+"""
+
+
 class PrivateSessionBus(PrivateBus):
     KIND = "session"
     # Called "bus" so that the folder also serves as an XDG_RUNTIME_DIR.
     SOCKET = "bus"
     ADDRESS_VARIABLE = "DBUS_SESSION_BUS_ADDRESS"
     REAL_PLACES = ("/run/user/", "/var/run/user/")
+    STARTS_SERVICES = True
+
+    def _daemon_env(self):
+        # A service started without the test's environment finds this bus, and a system
+        # bus where nothing listens.
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address,
+                   DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + os.path.join(self.dir, "no-system"))
+        env.pop("SESSION_MANAGER", None)
+        return env
 
     def env(self, base):
         """base (a system bus's env()) with this session bus in place of none."""
@@ -65,10 +103,48 @@ class PrivateSessionBus(PrivateBus):
         """A session manager owning manager.name, with methods ({name: (in_sig, code)}) on
         manager.path and manager.interface. env is checked to be this bus's first."""
         self.assert_own(env)
-        mock = MockSessionManager(self, manager, env)
+        mock = MockSessionManager(self, manager)
+        mock.start(env)
         for method, (in_sig, code) in methods.items():
             mock.control().AddMethod(manager.interface, method, in_sig, "", code)
         return mock
+
+    def install_mock(self, manager, methods, env):
+        """The same mock, as a service that this bus starts when manager.name is first
+        asked for; until then nothing owns the name."""
+        mock = MockSessionManager(self, manager)
+        template = os.path.join(self.dir, manager.name + ".template.py")
+        with open(template, "w") as f:
+            f.write(MOCK_TEMPLATE.format(**manager._asdict()))
+        mock.service = self.add_service(
+            manager.name, [PYTHON, "-m", "dbusmock", "--session", "-t", template, "-l", mock.log,
+                           "-p", json.dumps({"methods": methods})], env)
+        return mock
+
+    def add_service(self, name, command, env, system_bus=None):
+        """Installs a service file for name in this bus's service folder, which starts
+        command with env and nothing else. env is checked to be on this bus and on
+        system_bus; without one, the service gets a system bus where nothing listens.
+        Gives the service, which is ended with the bus."""
+        if system_bus is None:
+            self.assert_own(env)
+            env = dict(env, DBUS_SYSTEM_BUS_ADDRESS=self._daemon_env()["DBUS_SYSTEM_BUS_ADDRESS"])
+        else:
+            assert_buses_own(env, system_bus, self)
+        service = StartedService(self, name)
+        start_file = os.path.join(self.dir, name + ".start")
+        with open(start_file, "w") as f:
+            f.write(SERVICE_START.format(
+                pid_file=shlex.quote(service.pid_file),
+                env=" ".join(shlex.quote("%s=%s" % item) for item in sorted(env.items())),
+                command=" ".join(shlex.quote(a) for a in command)))
+        os.chmod(start_file, 0o755)
+        with open(os.path.join(self.services, name + ".service"), "w") as f:
+            f.write("[D-BUS Service]\nName=%s\nExec=%s\n" % (name, start_file))
+        self._stack.callback(service.end)
+        self.connection.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus").ReloadConfig(
+            dbus_interface="org.freedesktop.DBus")
+        return service
 
     def start_accessibility_bus(self, env):
         """Starts the accessibility bus launcher on this bus (env is checked to be this bus's
@@ -82,9 +158,7 @@ class PrivateSessionBus(PrivateBus):
                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
         def address():
-            if launcher.poll() is not None:
-                raise RuntimeError("the accessibility bus launcher ended with %d"
-                                   % launcher.returncode)
+            running(launcher, "the accessibility bus launcher")
             if not self.connection.name_has_owner(A11Y_BUS):
                 return None
             bus = self.connection.get_object(A11Y_BUS, "/org/a11y/bus")
@@ -108,21 +182,61 @@ def _stop_accessibility_bus(launcher, address):
     wait_until(closed, STOP_TIMEOUT, "the accessibility bus outlived its launcher")
 
 
+class StartedService:
+    """A service the bus starts on demand: whether it was started, and its end."""
+
+    def __init__(self, bus, name):
+        self.name = name
+        self.pid_file = os.path.join(bus.dir, name + ".pid")
+
+    def pid(self):
+        """The process id the bus started it with; None while it has not been started."""
+        try:
+            with open(self.pid_file) as f:
+                return int(f.read())
+        except (OSError, ValueError):
+            return None
+
+    def started(self):
+        return self.pid() is not None
+
+    def running(self):
+        try:
+            with open("/proc/%d/stat" % self.pid()) as f:
+                return f.read().rsplit(") ", 1)[1][0] not in "ZX"
+        except (OSError, TypeError, IndexError):
+            return False
+
+    def end(self):
+        """Ends it as processes.stop does, though it is the bus's child and not the test's."""
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            if not self.running():
+                return
+            os.kill(self.pid(), sig)
+            try:
+                wait_for(self.running, lambda running: not running, STOP_TIMEOUT,
+                         "%s outlived its end" % self.name)
+            except AssertionError:
+                if sig == signal.SIGKILL:
+                    raise
+
+
 class MockSessionManager:
-    def __init__(self, bus, manager, env):
+    def __init__(self, bus, manager):
         self.bus, self.manager = bus, manager
         self.log = os.path.join(bus.dir, manager.name + ".log")
-        # Belongs to the bus: ended before it, whichever way the test goes.
-        self.process = start(bus._stack, [PYTHON, "-m", "dbusmock", "--session", "-l", self.log,
-                                          manager.name, manager.path, manager.interface],
-                             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        self.service = None
 
-        def on_the_bus():
-            if self.process.poll() is not None:
-                raise RuntimeError("the mock %s ended with %d"
-                                   % (manager.name, self.process.returncode))
-            return bus.connection.name_has_owner(manager.name)
-        wait_until(on_the_bus, 15, "the mock %s did not start" % manager.name)
+    def start(self, env):
+        # Belongs to the bus: ended before it, whichever way the test goes.
+        process = start(self.bus._stack, [PYTHON, "-m", "dbusmock", "--session", "-l", self.log,
+                                          self.manager.name, self.manager.path,
+                                          self.manager.interface],
+                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        self.bus.wait_owned(process, self.manager.name, "the mock %s" % self.manager.name)
+
+    def started_by_the_bus(self):
+        return self.service is not None and self.service.started()
 
     def control(self):
         return dbus.Interface(self.bus.connection.get_object(self.manager.name, self.manager.path),

@@ -1,57 +1,40 @@
 """The Linux power-off request against a mock login manager on a private system bus."""
 
 import os
-import subprocess
-import time
+import tempfile
 import unittest
 
 from lumora_testing import PrivateSystemBus
-from lumora_testing.sessionbus import assert_buses_own
+from probe import refusals, run_probe, run_probe_off_its_buses
 
-PROBE = os.environ["LUMORA_POWEROFF_PROBE"]
 # The request gives up after 5 s; anything up to this much later still counts as bounded.
 BOUND_S = 8
 
 
-def run_probe(bus):
-    env = bus.env()
-    # No session bus: these requests go straight to the login manager.
-    assert_buses_own(env, bus)
-    started = time.monotonic()
-    out = subprocess.run([PROBE], env=env, capture_output=True, text=True, timeout=60,
-                         stdin=subprocess.DEVNULL)
-    answer = out.stdout.split("\n", 1)[0]
-    return answer, out.returncode, time.monotonic() - started
-
-
 class PowerOffRequest(unittest.TestCase):
+    # No session bus in any of these: the requests go straight to the login manager.
+
     def test_accepted_request_calls_power_off_once_not_interactive(self):
         with PrivateSystemBus() as bus:
             bus.start_logind()
-            answer, rc, _ = run_probe(bus)
-            self.assertEqual((answer, rc), ("accepted", 0))
+            answer, _, _ = run_probe(bus.env(), bus)
+            self.assertEqual(answer, "accepted")
             self.assertEqual(bus.power_off_calls(), [[False]])
 
     def test_each_error_reply_is_a_refusal(self):
-        errors = [
-            "org.freedesktop.DBus.Error.AccessDenied",
-            "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
-            "org.freedesktop.login1.BlockedByInhibitorLock",
-            "org.freedesktop.login1.OperationInProgress",
-        ]
         with PrivateSystemBus() as bus:
             bus.start_logind()
-            for n, error in enumerate(errors, start=1):
-                with self.subTest(error=error):
+            for n, (what, error) in enumerate(refusals("login manager"), start=1):
+                with self.subTest(what, error=error):
                     bus.refuse_power_off(error)
-                    answer, rc, _ = run_probe(bus)
-                    self.assertEqual((answer, rc), ("refused", 0))
+                    answer, _, _ = run_probe(bus.env(), bus)
+                    self.assertEqual(answer, "refused")
                     self.assertEqual(len(bus.power_off_calls()), n)
 
     def test_no_login_manager_on_the_bus_is_a_refusal(self):
         with PrivateSystemBus() as bus:
-            answer, rc, elapsed = run_probe(bus)
-            self.assertEqual((answer, rc), ("refused", 0))
+            answer, _, elapsed = run_probe(bus.env(), bus)
+            self.assertEqual(answer, "refused")
             self.assertLess(elapsed, BOUND_S)
 
     def test_no_bus_at_all_is_a_refusal(self):
@@ -59,27 +42,25 @@ class PowerOffRequest(unittest.TestCase):
             bus.daemon.kill()
             bus.daemon.wait()
             os.unlink(bus.socket)
-            answer, rc, elapsed = run_probe(bus)
-            self.assertEqual((answer, rc), ("refused", 0))
+            answer, _, elapsed = run_probe(bus.env(), bus)
+            self.assertEqual(answer, "refused")
             self.assertLess(elapsed, BOUND_S)
 
     def test_login_manager_that_never_answers_is_a_refusal_within_the_timeout(self):
         with PrivateSystemBus() as bus:
             bus.start_logind()
             bus.hang_power_off(seconds=30)
-            answer, rc, elapsed = run_probe(bus)
-            self.assertEqual((answer, rc), ("refused", 0))
+            answer, _, elapsed = run_probe(bus.env(), bus)
+            self.assertEqual(answer, "refused")
             self.assertGreater(elapsed, 4)
             self.assertLess(elapsed, BOUND_S)
 
     def test_probe_refuses_to_run_off_a_private_bus(self):
-        env = dict(os.environ)
-        env.pop("LUMORA_TEST_BUS_DIR", None)
-        env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=/run/dbus/system_bus_socket"
-        out = subprocess.run([PROBE], env=env, capture_output=True, text=True, timeout=60,
-                             stdin=subprocess.DEVNULL)
-        self.assertEqual(out.returncode, 2)
-        self.assertEqual(out.stdout, "")
+        with tempfile.TemporaryDirectory() as elsewhere:
+            env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS="unix:path=%s/system_bus_socket"
+                       % elsewhere)
+            env.pop("LUMORA_TEST_BUS_DIR", None)
+            self.assertEqual(run_probe_off_its_buses(env), (2, ""))
 
 
 if __name__ == "__main__":

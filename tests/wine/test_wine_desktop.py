@@ -10,6 +10,7 @@ import unittest
 import wineprefix
 from lumora_testing import (BUTTON, HOURS_TEXT, LAYOUT_COLOURS, MINUTES_TEXT, SECONDS_TEXT,
                             LumoraSession)
+from lumora_testing.session import MINIMIZED_TITLE_SECONDS
 
 EXE = os.environ["LUMORA_EXE"]
 PREFIXES = os.environ["LUMORA_WINE_PREFIXES"]
@@ -38,17 +39,14 @@ class WineDesktop(unittest.TestCase):
         with self.session() as s:
             d = s.desktop
             s.type_into(HOURS_TEXT, "0")
-            s.type_into(SECONDS_TEXT, "5")
+            s.type_into(SECONDS_TEXT, str(MINIMIZED_TITLE_SECONDS))
             s.click(BUTTON)
             started = time.monotonic()
-            d.xdotool("windowminimize", s.window)
-            title = s.wait_title(lambda t: t.startswith("Sisa waktu = "), 3)
-            self.assertRegex(title, r"^Sisa waktu = 0 : 00 : 0[0-4]$")
-            s.wait_title(lambda t: t == "Sisa waktu = 0 : 00 : 02", 4)
+            s.watch_minimized_title()
             s.process.wait(timeout=30)
             elapsed = time.monotonic() - started
-            self.assertGreater(elapsed, 4.5)
-            self.assertLess(elapsed, 12)
+            self.assertGreater(elapsed, MINIMIZED_TITLE_SECONDS - 0.5)
+            self.assertLess(elapsed, MINIMIZED_TITLE_SECONDS + 7)
             # Only Wine's session ended: the desktop is still there and nobody asked the
             # login manager for anything.
             self.assertIsNone(d.xvfb.poll())

@@ -1,0 +1,174 @@
+"""What Lumora inside a real desktop session manager needs, whichever desktop's: Xvfb with
+nothing of the machine's own, a private session bus and a private system bus with the mock
+login manager, home, settings and runtime folders of the session's own, one program of the
+session (xsmp_client, which quits or cancels when asked to save), and stand-ins for every
+command that could switch a machine off first in its PATH, each of which only writes down
+that it was called. Every message on the session bus is written down with its time, and the
+mock login manager writes down every call. A desktop's own module starts its session
+manager."""
+
+import os
+import signal
+import subprocess
+
+from .processes import start, wait_until
+from .session import LumoraSession
+from .sessionbus import PrivateSessionBus, assert_buses_own
+
+# What a session manager or anything else might run to switch the machine off without logind.
+STAND_INS = ("pkexec", "systemctl", "shutdown", "poweroff", "halt", "reboot", "loginctl")
+
+STAND_IN = """#!/bin/sh
+# Stands in for {name}: writes down the call and does nothing else.
+echo "{name} $*" >> "{log}"
+exit 1
+"""
+
+# What Lumora takes from the session's environment, besides the buses and the display.
+SESSION_VARIABLES = ("HOME", "ICEAUTHORITY", "PATH", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                     "XDG_DATA_HOME", "XDG_CACHE_HOME")
+
+
+class RealSession(LumoraSession):
+    """client: "quit" or "cancel", what the session's one program does when asked to save.
+    Every process, the session manager's own included, is ended on close.
+
+    A desktop's class names its folder (NAME) and provides _start_manager(client_program,
+    client), which starts the session manager as self.manager in a process group of its
+    own, and has the session's program started; and _wait_joined(), which waits until
+    Lumora has joined the session."""
+
+    NAME = None
+
+    def __init__(self, program, client_program, client):
+        session_bus = PrivateSessionBus()
+        self.logind_log = os.path.join(session_bus.dir, "logind.log")
+        super().__init__(session_bus=session_bus, logind_log=self.logind_log)
+        self.manager = None
+        try:
+            # Inside the session bus's folder, which goes with it.
+            self.dir = os.path.join(self.session_bus.dir, self.NAME)
+            self.client_log = os.path.join(self.dir, "client.log")
+            self.stand_in_log = os.path.join(self.dir, "stand-ins.log")
+            self.session_env = self._session_env()
+            assert_buses_own(self.session_env, self.bus, self.session_bus)
+            self._write_stand_ins()
+            self._watch_session_bus()
+            self._start_manager(client_program, client)
+            wait_until(lambda: self.client_notes().get("session"), 30,
+                       "the session's program never joined it")
+            extra = {name: self.session_env[name] for name in SESSION_VARIABLES}
+            extra["SESSION_MANAGER"] = self.client_notes()["SESSION_MANAGER"]
+            self.start(program, extra)
+            self._wait_joined()
+        except BaseException:
+            self.close()
+            raise
+
+    def _session_env(self):
+        home = os.path.join(self.dir, "home")
+        folders = {"XDG_CONFIG_HOME": "config", "XDG_CONFIG_DIRS": "xdg", "XDG_DATA_HOME": "data",
+                   "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "runtime"}
+        env = {"HOME": home, "DISPLAY": self.desktop.display, "LANG": "C.UTF-8",
+               "ICEAUTHORITY": os.path.join(home, ".ICEauthority"),
+               "PATH": os.path.join(self.dir, "bin") + ":/usr/bin:/bin",
+               "XDG_DATA_DIRS": "/usr/share", "QT_QPA_PLATFORM": "xcb"}
+        for name, sub in folders.items():
+            env[name] = os.path.join(self.dir, sub)
+        for path in [home, os.path.join(self.dir, "bin")] + [env[n] for n in folders]:
+            os.makedirs(path, exist_ok=True)
+        os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+        # Both buses, and nothing else of the caller's environment.
+        env.update(self.session_bus.env(self.bus.env({})))
+        return env
+
+    def _write_stand_ins(self):
+        for name in STAND_INS:
+            path = os.path.join(self.dir, "bin", name)
+            with open(path, "w") as f:
+                f.write(STAND_IN.format(name=name, log=self.stand_in_log))
+            os.chmod(path, 0o755)
+
+    def _start_session_manager(self, argv):
+        """Starts the session manager, logging into the session's folder, and has it ended
+        with everything it started on close."""
+        with open(os.path.join(self.dir, os.path.basename(argv[0]) + ".log"), "w") as log:
+            self.manager = start(self._stack, argv, env=self.session_env,
+                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                 start_new_session=True)
+        self.callback(self._end_session)
+
+    def _watch_session_bus(self):
+        self.bus_log = os.path.join(self.dir, "session-bus.log")
+        with open(self.bus_log, "w") as log:
+            start(self._stack, ["dbus-monitor", "--address", self.session_bus.address,
+                                "--profile"], stdin=subprocess.DEVNULL, stdout=log,
+                  stderr=subprocess.DEVNULL)
+
+    def session_bus_messages(self):
+        """Every message seen on the session bus so far, as the monitor's fields: kind
+        (mc, mr, err, sig), time, serial, sender, destination, and then the path, interface
+        and member of a call, or the serial it answers."""
+        with open(self.bus_log) as f:
+            return [line.split("\t") for line in f.read().splitlines()
+                    if line and not line.startswith("#")]
+
+    def power_off_request(self, method):
+        """What the connection that called `method` did on the session bus: (the members it
+        called, in order, the seconds from its first message to the answer to `method`, and
+        that answer's kind, mr or err); None while nobody has called it."""
+        messages = self.session_bus_messages()
+        calls = [m for m in messages if m[0] == "mc" and len(m) > 7 and m[7] == method]
+        if not calls:
+            return None
+        _, _, serial, sender = calls[-1][:4]
+        own = [m for m in messages if m[0] == "mc" and m[3] == sender]
+        answers = [m for m in messages
+                   if m[0] in ("mr", "err") and m[4] == sender and m[5] == serial]
+        took = float(answers[0][1]) - float(own[0][1]) if answers else None
+        return [m[7] for m in own], took, answers[0][0] if answers else None
+
+    def logind_calls(self):
+        """The calls the mock login manager took, each as "Method args"."""
+        if not os.path.exists(self.logind_log):
+            return []
+        with open(self.logind_log) as f:
+            return [line.split(" ", 1)[1] for line in f.read().splitlines() if " " in line]
+
+    def client_notes(self):
+        """What the session's program wrote down: the first value of each kind of line."""
+        notes = {}
+        if os.path.exists(self.client_log):
+            with open(self.client_log) as f:
+                for line in f:
+                    key, _, value = line.rstrip("\n").partition(" ")
+                    notes.setdefault(key, value)
+        return notes
+
+    def client_running(self):
+        pid = self.client_notes().get("pid")
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                return f.read().rsplit(") ", 1)[1][0] not in "ZX"
+        except (OSError, IndexError):
+            return False
+
+    def stand_ins_called(self):
+        if not os.path.exists(self.stand_in_log):
+            return []
+        with open(self.stand_in_log) as f:
+            return f.read().splitlines()
+
+    def _end_session(self):
+        """Ends the session manager with everything it started, and what it leaves behind."""
+        if self.client_running():
+            os.kill(int(self.client_notes()["pid"]), signal.SIGKILL)
+        try:
+            os.killpg(self.manager.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.manager.wait()
+        # ICE's socket, which a killed session manager leaves behind.
+        ice = "/tmp/.ICE-unix/%d" % self.manager.pid
+        if os.path.exists(ice):
+            os.unlink(ice)

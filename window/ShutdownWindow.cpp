@@ -144,16 +144,16 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
         pickerLabels[i] = makeLabel(layout::kPickerBoxes[i].label, this);
     }
     createPicture();
-    createPickers(pickerLabels);
+    auto* pickerStyle = new PickerStyle;
+    pickerStyle->setParent(this);
+    createPickers(pickerLabels, pickerStyle);
     createButton();
     setFocusOrder();
     if (style != nullptr) {
         useStyle(this, style);
-    }
-    auto* pickerStyle = new PickerStyle;
-    pickerStyle->setParent(this);
-    for (QComboBox* combo : combos_) {
-        combo->setStyle(pickerStyle);
+        for (QComboBox* combo : combos_) {
+            combo->setStyle(pickerStyle);
+        }
     }
     createTimer();
     shutdown_.onLoad();
@@ -183,10 +183,10 @@ void ShutdownWindow::createPicture() {
     picture1_->setAccessibleName(QString::fromLatin1(layout::kPicture1.text));
 }
 
-void ShutdownWindow::createPickers(const std::array<QLabel*, 3>& labels) {
+void ShutdownWindow::createPickers(const std::array<QLabel*, 3>& labels, QStyle* style) {
     for (std::size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& entry = layout::kPickerBoxes[i];
-        auto* combo = new PickerCombo(this);
+        auto* combo = new PickerCombo(this, style);
         combo->setObjectName(QString::fromLatin1(entry.name));
         // Typing a time and pressing Enter must not add it to the list.
         combo->setInsertPolicy(QComboBox::NoInsert);

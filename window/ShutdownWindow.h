@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStyle;
 
 namespace lumora {
 
@@ -48,7 +49,7 @@ class ShutdownWindow : public QWidget, public WindowOps {
     // The steps of building the window, in the order the constructor takes them.
     void setUpFrame();
     void createPicture();
-    void createPickers(const std::array<QLabel*, 3>& labels);
+    void createPickers(const std::array<QLabel*, 3>& labels, QStyle* style);
     void createButton();
     void setFocusOrder();
     void createTimer();

@@ -115,7 +115,9 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
 }
 
-PickerCombo::PickerCombo(QWidget* parent) : QComboBox(parent) {
+PickerCombo::PickerCombo(QWidget* parent, QStyle* style) : QComboBox(parent) {
+    // Before the box has parts or is polished, when a style costs least to change.
+    setStyle(style);
     // Plain texts are all a picker's list holds: the default model's items would take
     // several times their memory.
     setModel(new QStringListModel(this));
@@ -162,15 +164,12 @@ void Announcement::announce(const QString& text) {
 
 namespace {
 
-// What a line edit needs to show three of the font's widest digits without scrolling: the
-// text, one pixel for the cursor after it, and the line edit's own margin of two pixels
-// each side.
+// What a line edit needs to show three digits without scrolling: the text, one pixel
+// for the cursor after it, and the line edit's own margin of two pixels each side. The
+// digits of a face are as wide as each other (so that figures line up in columns); only
+// the "0" the pickers show anyway is measured, which costs no glyph more at start.
 int fieldWidthFor(const QFontMetrics& metrics) {
-    int digit = 0;
-    for (char c = '0'; c <= '9'; ++c) {
-        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
-    }
-    return 3 * digit + 1 + 2 * 2;
+    return 3 * metrics.horizontalAdvance(QLatin1Char('0')) + 1 + 2 * 2;
 }
 
 }  // namespace
@@ -182,7 +181,12 @@ QRect PickerStyle::subControlRect(ComplexControl control, const QStyleOptionComp
         return r;
     }
     const QRect field = QProxyStyle::subControlRect(control, option, SC_ComboBoxEditField, widget);
-    const int lacking = std::max(0, fieldWidthFor(option->fontMetrics) - field.width());
+    // Measured once: the pickers' font is the layout's and stays, and a style is asked for
+    // these parts over and over.
+    if (fieldWidth_ == 0) {
+        fieldWidth_ = fieldWidthFor(option->fontMetrics);
+    }
+    const int lacking = std::max(0, fieldWidth_ - field.width());
     if (part == SC_ComboBoxEditField) {
         r.setRight(r.right() + lacking);
     } else {

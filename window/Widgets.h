@@ -76,7 +76,7 @@ class PictureBox : public QLabel {
 // most runs never open one.
 class PickerCombo : public QComboBox {
   public:
-    explicit PickerCombo(QWidget* parent);
+    PickerCombo(QWidget* parent, QStyle* style);
     void showPopup() override;
 
   protected:
@@ -111,6 +111,9 @@ class PickerStyle : public QProxyStyle {
     PickerStyle() : QProxyStyle(QStringLiteral("fusion")) {}
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                          const QWidget* widget) const override;
+
+  private:
+    mutable int fieldWidth_ = 0;  // what three digits need; 0 until first asked
 };
 
 }  // namespace lumora

@@ -317,7 +317,7 @@ class WindowTest : public QObject {
     void captionChangeIsAnnouncedAsANotification() {
         QAccessible::setActive(true);
         type("00", "30", "00");
-        for (const QString caption : {QStringLiteral("Stop"), QStringLiteral("Mulai")}) {
+        for (const QString& caption : {QStringLiteral("Stop"), QStringLiteral("Mulai")}) {
             QTest::mouseClick(button(), Qt::LeftButton);
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.get());
             QStringList shown;

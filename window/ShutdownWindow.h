@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "Shutdown.h"
+#include "WindowOpsOverrides.h"
 #include "layout.h"
 
 class QComboBox;
@@ -28,18 +29,7 @@ class ShutdownWindow : public QWidget, public WindowOps {
     // Places the window in the middle of the screen it is about to appear on.
     void centreOnScreen();
 
-    std::string pickerText(Picker picker) const override;
-    void setPickerText(Picker picker, const std::string& text) override;
-    void appendPickerItem(Picker picker, const std::string& text) override;
-    void setPickerEnabled(Picker picker, bool enabled) override;
-    std::string caption() const override;
-    void setCaption(const std::string& caption) override;
-    void setTimerEnabled(bool enabled) override;
-    void setTitle(const std::string& title) override;
-    bool isMinimized() const override;
-    void showError(const std::string& text, const std::string& title) override;
-    void beep() override;
-    void selectPickerText(Picker picker) override;
+    LUMORA_WINDOW_OPS_OVERRIDES
 
   protected:
     bool event(QEvent* e) override;

@@ -6,6 +6,9 @@ from . import layout
 
 WHITE = (255, 255, 255)
 PICKERS = ("HOURS", "MINUTES", "SECONDS")
+# Three digits, typed: "100" is the time people type, and "000" the three widest glyphs,
+# the dialog font's digits being all as wide as each other.
+TYPED_TEXTS = ("100", "000")
 INK = 3 * 200  # darker than this (red + green + blue) is ink
 
 
@@ -69,6 +72,13 @@ def assert_reads_whole(test, glyphs, text, where):
 
 def _scaled(values, scale):
     return tuple(round(v * scale) for v in values)
+
+
+def assert_typed_texts_read_whole(test, session, scale):
+    """Each of TYPED_TEXTS typed into every picker reads whole, as a subtest each."""
+    for text in TYPED_TEXTS:
+        with test.subTest(scale=scale, text=text):
+            assert_typed_text_reads_whole(test, session, text, scale)
 
 
 def assert_typed_text_reads_whole(test, session, text, scale):

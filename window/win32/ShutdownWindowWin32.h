@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Shutdown.h"
+#include "WindowOpsOverrides.h"
 #include "layout.h"
 
 namespace lumora {
@@ -32,18 +33,7 @@ class ShutdownWindowWin32 : public WindowOps {
     // The dots per inch the window is laid out for now.
     UINT dpi() const { return dpi_; }
 
-    std::string pickerText(Picker picker) const override;
-    void setPickerText(Picker picker, const std::string& text) override;
-    void appendPickerItem(Picker picker, const std::string& text) override;
-    void setPickerEnabled(Picker picker, bool enabled) override;
-    std::string caption() const override;
-    void setCaption(const std::string& caption) override;
-    void setTimerEnabled(bool enabled) override;
-    void setTitle(const std::string& title) override;
-    bool isMinimized() const override;
-    void showError(const std::string& text, const std::string& title) override;
-    void beep() override;
-    void selectPickerText(Picker picker) override;
+    LUMORA_WINDOW_OPS_OVERRIDES
 
   private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);

@@ -17,10 +17,10 @@ QFont toQFont(const lumora::layout::Font& f) {
     return font;
 }
 
-void addText(QWidget* window, const char* text, const lumora::layout::Font& font,
+void addText(QWidget* window, const char* text, lumora::layout::FontRole font,
              lumora::layout::Rect at) {
     auto* label = new QLabel(QString::fromUtf8(text), window);
-    label->setFont(toQFont(font));
+    label->setFont(toQFont(lumora::layout::fontOf(font)));
     label->move(at.x, at.y);
     label->adjustSize();
 }
@@ -33,12 +33,15 @@ int main(int argc, char* argv[]) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Floor"));
     window.setFixedSize(layout::kClientWidth, layout::kClientHeight);
-    window.setFont(toQFont(layout::kDialogFont));
+    window.setFont(toQFont(layout::fontOf(layout::FontRole::Dialog)));
     for (const layout::Label& label : layout::kLabels) {
         addText(&window, label.text, label.font, label.rect);
     }
     for (const layout::PickerBox& box : layout::kPickerBoxes) {
-        addText(&window, lumora::teks::kNol, layout::kDialogFont, box.rect);
+        addText(&window, box.label.text, box.label.font, box.label.rect);
+    }
+    for (const layout::PickerBox& box : layout::kPickerBoxes) {
+        addText(&window, lumora::teks::kNol, layout::FontRole::Dialog, box.rect);
     }
     addText(&window, lumora::teks::kMulai, layout::kCommand1.font, layout::kCommand1.rect);
     window.show();

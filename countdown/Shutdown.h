@@ -39,6 +39,9 @@ class WindowOps {
 // Starts the operating system's power-off and answers at once: true when accepted.
 using PowerOffRequest = std::function<bool()>;
 
+// The windows' timer interval: each tick takes one second off sisa.
+inline constexpr int kTickMs = 1000;
+
 class Shutdown {
   public:
     Shutdown(WindowOps& window, PowerOffRequest powerOff);

@@ -1,14 +1,14 @@
-// Power-off on Windows: ExitWindowsEx from user32 with EWX_SHUTDOWN, looked up by name
-// at the first request.
+// Power-off on Windows: ExitWindowsEx from user32 with EWX_SHUTDOWN, imported directly,
+// so that the one call the program exists to make is in its import table for anyone to see.
 #include "MatiKomputer_windows.h"
 
 #include "MatiKomputer.h"
 
 namespace lumora::MatiKomputer {
 
-namespace {
+ExitWindowsExRoutine exitWindowsEx = &ExitWindowsEx;
 
-ExitWindowsExRoutine exitWindowsEx = nullptr;
+namespace {
 
 // Every user holds the shutdown privilege disabled, and ExitWindowsEx refuses to shut
 // down until it is enabled. False when the account does not hold it at all.
@@ -33,29 +33,7 @@ bool enableShutdownPrivilege() {
 
 }  // namespace
 
-ExitWindowsExRoutine lookUpExitWindowsEx() {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    if (user32 == nullptr) {
-        user32 = LoadLibraryW(L"user32.dll");
-    }
-    if (user32 == nullptr) {
-        return nullptr;
-    }
-    return reinterpret_cast<ExitWindowsExRoutine>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "ExitWindowsEx")));
-}
-
-void replaceExitWindowsEx(ExitWindowsExRoutine routine) {
-    exitWindowsEx = routine;
-}
-
 bool requestPowerOff() {
-    if (exitWindowsEx == nullptr) {
-        exitWindowsEx = lookUpExitWindowsEx();
-    }
-    if (exitWindowsEx == nullptr) {
-        return false;
-    }
     if (!enableShutdownPrivilege()) {
         return false;
     }

@@ -1,5 +1,6 @@
-// The Windows power-off's test seam: the looked-up ExitWindowsEx can be replaced so
-// tests exercise the whole request without shutting anything down.
+// The Windows power-off's test seam: the request calls ExitWindowsEx through a pointer,
+// which tests point at a fake so that they exercise the whole request without shutting
+// anything down.
 #pragma once
 
 #include <windows.h>
@@ -8,10 +9,8 @@ namespace lumora::MatiKomputer {
 
 using ExitWindowsExRoutine = BOOL(WINAPI*)(UINT flags, DWORD reserved);
 
-// Use routine instead of user32's ExitWindowsEx from now on; nullptr looks it up again.
-void replaceExitWindowsEx(ExitWindowsExRoutine routine);
-
-// What the first request looks up: user32's ExitWindowsEx by its name, or nullptr.
-ExitWindowsExRoutine lookUpExitWindowsEx();
+// What the request calls: user32's own ExitWindowsEx, imported as the program starts,
+// unless a test has put another routine here.
+extern ExitWindowsExRoutine exitWindowsEx;
 
 }  // namespace lumora::MatiKomputer

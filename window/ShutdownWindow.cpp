@@ -1,109 +1,37 @@
 // The main window on Qt Widgets, laid out from the shared layout description.
 #include "ShutdownWindow.h"
 
-#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QIcon>
-#include <QIconEngine>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringListModel>
 #include <QStyle>
 #include <QStyleFactory>
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
+#include "Widgets.h"
 #include "layout.h"
-#include "pictures.h"
 
 namespace lumora {
 
 namespace {
 
-QColor toQColor(layout::Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-
-QRect toQRect(layout::Rect r) {
-    return QRect(r.x, r.y, r.width, r.height);
-}
-
-QFont toQFont(const layout::Font& f) {
-    QFont font(QString::fromLatin1(f.face));
-    // Where the face is missing, fontconfig's nearest sans-serif stands in at the same size.
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(f.points);
-    font.setBold(f.bold);
-    return font;
-}
-
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A push button painted in its own colour with a raised edge, the same under every
-// widget style. Cheaper than a style sheet, which would pull in the style sheet engine
-// for one colour.
-class FlatColourButton : public QPushButton {
-  public:
-    FlatColourButton(QColor face, QWidget* parent) : QPushButton(parent), face_(face) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QRect r = rect();
-        p.fillRect(r, face_);
-        const bool down = isDown();
-        const QColor light = face_.lighter(130);
-        const QColor dark = face_.darker(200);
-        // Two-pixel bevel: light above and to the left when raised, dark when pressed.
-        for (int i = 0; i < 2; ++i) {
-            const QRect e = r.adjusted(i, i, -1 - i, -1 - i);
-            p.setPen(down ? dark : (i == 0 ? QColor(Qt::white) : light));
-            p.drawLine(e.topLeft(), e.topRight());
-            p.drawLine(e.topLeft(), e.bottomLeft());
-            p.setPen(down ? light : (i == 0 ? QColor(Qt::black) : dark));
-            p.drawLine(e.bottomLeft(), e.bottomRight());
-            p.drawLine(e.topRight(), e.bottomRight());
-        }
-        p.setPen(Qt::black);
-        p.setFont(font());
-        p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
-        if (hasFocus()) {
-            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-            p.drawRect(r.adjusted(5, 5, -6, -6));
-        }
-    }
-
-    // Enter presses the focused button, as Space does; a button outside a dialog would
-    // otherwise ignore it.
-    void keyPressEvent(QKeyEvent* e) override {
-        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(e);
-    }
-
-  private:
-    QColor face_;
-};
-
 // The colours every control of the window is drawn in, whatever the desktop's colour
 // scheme says: the look is fixed, and a dark scheme would put light text on the yellow.
 // These are the light colours the window was drawn in on a desktop without a scheme;
-// active and inactive windows look alike.
+// active and inactive windows look alike. (Fusion's standard palette, whose light form
+// this is but for the disabled texts, follows a dark scheme from Qt 6.4 on.)
 struct RoleColours {
     QPalette::ColorRole role;
     QRgb enabled;
@@ -144,100 +72,6 @@ QPalette ownPalette() {
     return pal;
 }
 
-// Gives a widget and everything in it the style: a widget's style, unlike its palette,
-// does not pass on to its children.
-void useStyle(QWidget* root, QStyle* style) {
-    root->setStyle(style);
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        w->setStyle(style);
-    }
-}
-
-// The window's icon, drawn from the compiled-in pictures when the desktop asks: the
-// larger sizes are the 32 px image with each pixel made a square, as the desktop's icon
-// files are, and live only while they are handed over.
-class PictureIconEngine : public QIconEngine {
-  public:
-    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        if (size.width() <= 16 && size.height() <= 16) {
-            return QPixmap(pictures::icon16());
-        }
-        const int factor = std::max(1, std::min(size.width(), size.height()) / 32);
-        if (factor == 1) {
-            return QPixmap(pictures::icon32());
-        }
-        // Each pixel copied into a square by hand: cheaper to start than the general
-        // image transformation, for the one thing needed of it.
-        const QImage icon32 = QImage(pictures::icon32()).convertToFormat(QImage::Format_ARGB32);
-        QImage large(icon32.size() * factor, QImage::Format_ARGB32);
-        for (int y = 0; y < large.height(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(icon32.constScanLine(y / factor));
-            auto* to = reinterpret_cast<QRgb*>(large.scanLine(y));
-            for (int x = 0; x < large.width(); ++x) {
-                to[x] = from[x / factor];
-            }
-        }
-        return QPixmap::fromImage(std::move(large));
-    }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
-    }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        return {QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)};
-    }
-    QIconEngine* clone() const override { return new PictureIconEngine; }
-};
-
-// The strip scaled to the screen: pixel for pixel at whole-number scales, where
-// smoothing would only blur its one-pixel strokes; smoothed at fractional ones.
-class PictureBox : public QLabel {
-  public:
-    explicit PictureBox(QWidget* parent) : QLabel(parent), picture_(pictures::strip()) {
-        resize(picture_.size());
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        // The scale of what is painted on, a screen or an image; the widget's own may differ.
-        const qreal scale = p.paintEngine()->paintDevice()->devicePixelRatioF();
-        p.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::floor(scale));
-        p.drawPixmap(0, 0, picture_);
-        if (hasFocus()) {
-            // Inside the part that shows: the strip sticks out past the window's left edge.
-            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-            p.drawRect(rect().adjusted(3, 1, -2, -2));
-        }
-    }
-
-  private:
-    QPixmap picture_;
-};
-
-// A picker whose list and its frame are made only when the list is first opened:
-// most runs never open one.
-class PickerCombo : public QComboBox {
-  public:
-    PickerCombo(QWidget* parent, QStyle* style) : QComboBox(parent), style_(style) {
-        // Plain texts are all a picker's list holds: the default model's items would take
-        // several times their memory.
-        setModel(new QStringListModel(this));
-        // A line edit of its own makes the box editable without building the list now.
-        setLineEdit(new QLineEdit(this));
-    }
-
-    void showPopup() override {
-        if (style_ != nullptr && view()->window()->style() != style_) {
-            useStyle(view()->window(), style_);
-        }
-        QComboBox::showPopup();
-    }
-
-  private:
-    QStyle* style_;
-};
-
 // The widget style the layout's sizes were made for. Other styles ask more room of a
 // combo box than the pickers have, and draw them empty. Nullptr where the desktop's own
 // style is that one already.
@@ -257,7 +91,7 @@ QStyle* layoutStyle(QObject* owner) {
 class DialogFontWhileBuilding {
   public:
     DialogFontWhileBuilding() : saved_(QApplication::font()) {
-        QApplication::setFont(toQFont(layout::kDialogFont));
+        QApplication::setFont(toQFont(layout::fontOf(layout::FontRole::Dialog)));
     }
     ~DialogFontWhileBuilding() { QApplication::setFont(saved_); }
     DialogFontWhileBuilding(const DialogFontWhileBuilding&) = delete;
@@ -269,15 +103,63 @@ class DialogFontWhileBuilding {
 
 // A plain widget is announced as a filler inside nothing; as the program's one window it
 // must be a frame, which screen readers name by its title when it gets the focus.
+// The announcement of a new caption is a notification.
 QAccessibleInterface* windowAccessible(const QString& /*className*/, QObject* object) {
-    auto* window = qobject_cast<ShutdownWindow*>(object);
-    return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+    if (auto* window = qobject_cast<ShutdownWindow*>(object)) {
+        return new QAccessibleWidget(window, QAccessible::Window);
+    }
+    if (auto* announcement = dynamic_cast<Announcement*>(object)) {
+        return new QAccessibleWidget(announcement, QAccessible::Notification);
+    }
+    return nullptr;
+}
+
+QLabel* makeLabel(const layout::Label& entry, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(entry.text), parent);
+    label->setObjectName(QString::fromLatin1(entry.name));
+    label->setFont(toQFont(layout::fontOf(entry.font)));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(toQRect(entry.rect));
+    if (entry.sizesToText) {
+        label->adjustSize();
+    }
+    return label;
 }
 
 }  // namespace
 
 ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     : QWidget(parent), shutdown_(*this, std::move(powerOff)) {
+    setUpFrame();
+    QStyle* style = layoutStyle(this);
+    const DialogFontWhileBuilding dialogFont;
+    setWindowIcon(QIcon(new PictureIconEngine));
+
+    // Created in the order they are drawn in; the shapes are painted under all of them.
+    for (const layout::Label& entry : layout::kLabels) {
+        makeLabel(entry, this);
+    }
+    std::array<QLabel*, 3> pickerLabels{};
+    for (std::size_t i = 0; i < pickerLabels.size(); ++i) {
+        pickerLabels[i] = makeLabel(layout::kPickerBoxes[i].label, this);
+    }
+    createPicture();
+    auto* pickerStyle = new PickerStyle;
+    pickerStyle->setParent(this);
+    createPickers(pickerLabels, pickerStyle);
+    createButton();
+    setFocusOrder();
+    if (style != nullptr) {
+        useStyle(this, style);
+        for (QComboBox* combo : combos_) {
+            combo->setStyle(pickerStyle);
+        }
+    }
+    createTimer();
+    shutdown_.onLoad();
+}
+
+void ShutdownWindow::setUpFrame() {
     setObjectName(QStringLiteral("Shutdown"));
     // Once for the program, however many windows the tests make.
     static const bool accessibleInstalled = (QAccessible::installFactory(windowAccessible), true);
@@ -288,32 +170,20 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     // Nothing would follow a resize, so there is none: a fixed size also rules out maximizing.
     setFixedSize(layout::kClientWidth, layout::kClientHeight);
-    setFont(toQFont(layout::kDialogFont));
+    setFont(toQFont(layout::fontOf(layout::FontRole::Dialog)));
     setPalette(ownPalette());
     setAutoFillBackground(true);
-    QStyle* style = layoutStyle(this);
-    const DialogFontWhileBuilding dialogFont;
+}
 
-    setWindowIcon(QIcon(new PictureIconEngine));
+void ShutdownWindow::createPicture() {
+    picture1_ = new PictureBox(this);
+    picture1_->setObjectName(QString::fromLatin1(layout::kPicture1.name));
+    picture1_->move(layout::kPicture1.rect.x, layout::kPicture1.rect.y);
+    picture1_->setFocusPolicy(Qt::TabFocus);
+    picture1_->setAccessibleName(QString::fromLatin1(layout::kPicture1.text));
+}
 
-    // Created in the order they are drawn in; the shapes are painted under all of them.
-    for (const layout::Label& entry : layout::kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(entry.text), this);
-        label->setObjectName(QString::fromLatin1(entry.name));
-        label->setFont(toQFont(entry.font));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setGeometry(toQRect(entry.rect));
-        if (entry.sizesToText) {
-            label->adjustSize();
-        }
-    }
-
-    auto* picture = new PictureBox(this);
-    picture->setObjectName(QStringLiteral("Picture1"));
-    picture->move(layout::kPicture1.x, layout::kPicture1.y);
-    picture->setFocusPolicy(Qt::TabFocus);
-    picture->setAccessibleName(QString::fromLatin1(layout::kPictureText));
-
+void ShutdownWindow::createPickers(const std::array<QLabel*, 3>& labels, QStyle* style) {
     for (std::size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& entry = layout::kPickerBoxes[i];
         auto* combo = new PickerCombo(this, style);
@@ -327,40 +197,51 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
         // The buddy makes the label the picker's "labelled by", which is how screen readers
         // on Linux name it: there Qt announces an editable combo box by its text ("00")
         // whatever its name. The name is set as well, for the bridges that read it.
-        auto* label = findChild<QLabel*>(QString::fromLatin1(entry.label));
-        label->setBuddy(combo);
-        combo->setAccessibleName(label->text());
+        labels[i]->setBuddy(combo);
+        combo->setAccessibleName(labels[i]->text());
         combos_[i] = combo;
     }
+}
 
+void ShutdownWindow::createButton() {
     command1_ = new FlatColourButton(toQColor(layout::kCommand1.background), this);
     command1_->setText(QString::fromLatin1(teks::kMulai));
     command1_->setObjectName(QString::fromLatin1(layout::kCommand1.name));
     command1_->setGeometry(toQRect(layout::kCommand1.rect));
-    command1_->setFont(toQFont(layout::kCommand1.font));
+    command1_->setFont(toQFont(layout::fontOf(layout::kCommand1.font)));
     connect(command1_, &QPushButton::clicked, this, [this] { shutdown_.onClick(); });
+}
 
+QWidget* ShutdownWindow::widget(layout::Control control) const {
+    switch (control) {
+        case layout::Control::Command1:
+            return command1_;
+        case layout::Control::Picture1:
+            return picture1_;
+        default:
+            return combos_[static_cast<std::size_t>(control)];
+    }
+}
+
+void ShutdownWindow::setFocusOrder() {
     QWidget* previous = nullptr;
-    for (const char* name : layout::kFocusOrder) {
-        auto* w = findChild<QWidget*>(QString::fromLatin1(name));
+    for (const layout::Control control : layout::kFocusOrder) {
+        QWidget* w = widget(control);
         if (previous != nullptr) {
             setTabOrder(previous, w);
         }
         previous = w;
     }
-    command1_->setFocus();
-    if (style != nullptr) {
-        useStyle(this, style);
-    }
+    widget(layout::kFocusOrder[0])->setFocus();
+}
 
+void ShutdownWindow::createTimer() {
     // A precise timer keeps a long countdown from drifting against the wall clock.
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setTimerType(Qt::PreciseTimer);
-    timer1_->setInterval(layout::kTimerIntervalMs);
+    timer1_->setInterval(kTickMs);
     connect(timer1_, &QTimer::timeout, this, [this] { shutdown_.onTick(); });
-
-    shutdown_.onLoad();
 }
 
 void ShutdownWindow::centreOnScreen() {
@@ -392,7 +273,7 @@ bool ShutdownWindow::event(QEvent* e) {
 
 void ShutdownWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    for (const layout::Shape& shape : {layout::kShape1, layout::kShape2}) {
+    for (const layout::Shape& shape : layout::kShapes) {
         const QRect r = toQRect(shape.rect);
         painter.fillRect(r, toQColor(shape.fill));
         painter.setPen(toQColor(shape.border));
@@ -430,6 +311,10 @@ std::string ShutdownWindow::caption() const {
 
 void ShutdownWindow::setCaption(const std::string& caption) {
     command1_->setText(q(caption));
+    if (announcement_ == nullptr) {
+        announcement_ = new Announcement(this);
+    }
+    announcement_->announce(command1_->text());
 }
 
 void ShutdownWindow::setTimerEnabled(bool enabled) {

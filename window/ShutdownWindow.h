@@ -8,11 +8,17 @@
 #include <cstddef>
 
 #include "Shutdown.h"
+#include "WindowOpsOverrides.h"
+#include "layout.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
+class QStyle;
 
 namespace lumora {
+
+class Announcement;
 
 class ShutdownWindow : public QWidget, public WindowOps {
     Q_OBJECT
@@ -23,29 +29,29 @@ class ShutdownWindow : public QWidget, public WindowOps {
     // Places the window in the middle of the screen it is about to appear on.
     void centreOnScreen();
 
-    std::string pickerText(Picker picker) const override;
-    void setPickerText(Picker picker, const std::string& text) override;
-    void appendPickerItem(Picker picker, const std::string& text) override;
-    void setPickerEnabled(Picker picker, bool enabled) override;
-    std::string caption() const override;
-    void setCaption(const std::string& caption) override;
-    void setTimerEnabled(bool enabled) override;
-    void setTitle(const std::string& title) override;
-    bool isMinimized() const override;
-    void showError(const std::string& text, const std::string& title) override;
-    void beep() override;
-    void selectPickerText(Picker picker) override;
+    LUMORA_WINDOW_OPS_OVERRIDES
 
   protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
   private:
+    // The steps of building the window, in the order the constructor takes them.
+    void setUpFrame();
+    void createPicture();
+    void createPickers(const std::array<QLabel*, 3>& labels, QStyle* style);
+    void createButton();
+    void setFocusOrder();
+    void createTimer();
+
     QComboBox* combo(Picker picker) const { return combos_[static_cast<std::size_t>(picker)]; }
+    QWidget* widget(layout::Control control) const;
 
     Shutdown shutdown_;
     std::array<QComboBox*, 3> combos_{};
     QPushButton* command1_ = nullptr;
+    QWidget* picture1_ = nullptr;
+    Announcement* announcement_ = nullptr;  // made when first needed
     QTimer* timer1_ = nullptr;
 };
 

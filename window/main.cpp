@@ -7,8 +7,8 @@
 int main(int argc, char* argv[]) {
     // Wayland tells no program that its window is minimized, nor lets it centre its window;
     // where the session also offers X11, run there so both work.
-    if (qgetenv("XDG_SESSION_TYPE") == "wayland" &&
-        qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    if (qgetenv("XDG_SESSION_TYPE") == "wayland" && qEnvironmentVariableIsSet("DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QApplication app(argc, argv);

@@ -3,7 +3,6 @@
 // the one description the windows are built from, with the words the window shows and
 // gives a screen reader.
 #include <cstdio>
-#include <initializer_list>
 
 #include "layout.h"
 
@@ -45,10 +44,13 @@ void named(const char* key, const Entries& entries, Body body) {
     std::printf("}");
 }
 
-struct NamedShape {
-    const char* name;
-    Shape shape;
-};
+void label(const Label& entry) {
+    std::printf("\"%s\": {", entry.name);
+    rect("rect", entry.rect);
+    std::printf(", ");
+    text("text", entry.text);
+    std::printf(", \"sizesToText\": %s}", entry.sizesToText ? "true" : "false");
+}
 
 }  // namespace
 
@@ -60,38 +62,42 @@ int main(int argc, char* argv[]) {
     std::printf("{\"client\": [%d, %d], ", kClientWidth, kClientHeight);
     rgb("background", kBackground);
     std::printf(", ");
-    named("shapes", std::initializer_list<NamedShape>{{"Shape1", kShape1}, {"Shape2", kShape2}},
-          [](const NamedShape& entry) {
-              rect("rect", entry.shape.rect);
-              std::printf(", ");
-              rgb("fill", entry.shape.fill);
-              std::printf(", ");
-              rgb("border", entry.shape.border);
-          });
-    std::printf(", ");
-    named("labels", kLabels, [](const Label& label) {
-        rect("rect", label.rect);
+    named("shapes", kShapes, [](const Shape& shape) {
+        rect("rect", shape.rect);
         std::printf(", ");
-        text("text", label.text);
-        std::printf(", \"sizesToText\": %s", label.sizesToText ? "true" : "false");
+        rgb("fill", shape.fill);
+        std::printf(", ");
+        rgb("border", shape.border);
     });
-    std::printf(", ");
+    // Every label by its name, the pickers' with the others.
+    std::printf(", \"labels\": {");
+    for (const Label& entry : kLabels) {
+        label(entry);
+        std::printf(", ");
+    }
+    const char* separator = "";
+    for (const PickerBox& box : kPickerBoxes) {
+        std::printf("%s", separator);
+        label(box.label);
+        separator = ", ";
+    }
+    std::printf("}, ");
     named("pickers", kPickerBoxes, [](const PickerBox& box) {
         rect("rect", box.rect);
-        std::printf(", \"label\": \"%s\"", box.label);
+        std::printf(", \"label\": \"%s\"", box.label.name);
     });
     std::printf(", \"%s\": {", kCommand1.name);
     rect("rect", kCommand1.rect);
     std::printf(", ");
     rgb("background", kCommand1.background);
     std::printf("}, ");
-    rect("Picture1", kPicture1);
+    rect(kPicture1.name, kPicture1.rect);
     std::printf(", ");
-    text("pictureText", kPictureText);
+    text("pictureText", kPicture1.text);
     std::printf(", \"focusOrder\": [");
-    const char* separator = "";
-    for (const char* name : kFocusOrder) {
-        std::printf("%s\"%s\"", separator, name);
+    separator = "";
+    for (const Control control : kFocusOrder) {
+        std::printf("%s\"%s\"", separator, nameOf(control));
         separator = ", ";
     }
     std::printf("], \"texts\": {");

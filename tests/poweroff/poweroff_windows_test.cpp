@@ -1,5 +1,5 @@
-// The Windows power-off request with ExitWindowsEx replaced, so nothing shuts down: the
-// flags it is called with, the privilege it needs, and how its result is read.
+// The Windows power-off request with ExitWindowsEx replaced by a fake, so nothing shuts
+// down: the flags it is called with, the privilege it needs, and how its result is read.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -53,9 +53,9 @@ class WindowsPowerOff : public testing::Test {
   protected:
     void SetUp() override {
         call = {};
-        lumora::MatiKomputer::replaceExitWindowsEx(&fakeExitWindowsEx);
+        lumora::MatiKomputer::exitWindowsEx = &fakeExitWindowsEx;
     }
-    void TearDown() override { lumora::MatiKomputer::replaceExitWindowsEx(nullptr); }
+    void TearDown() override { lumora::MatiKomputer::exitWindowsEx = &ExitWindowsEx; }
 };
 
 TEST_F(WindowsPowerOff, AskedOnceToShutDownWithTheShutdownPrivilegeEnabled) {
@@ -78,10 +78,9 @@ TEST_F(WindowsPowerOff, AnyNonZeroResultIsSuccess) {
     EXPECT_TRUE(lumora::MatiKomputer::requestPowerOff());
 }
 
-TEST(WindowsPowerOffLookup, FindsTheRoutineTheLinkerWouldBind) {
-    // The import this test program links against is user32's ExitWindowsEx itself; the
-    // lookup by name must land on the same routine. Neither is called.
-    EXPECT_EQ(reinterpret_cast<void*>(lumora::MatiKomputer::lookUpExitWindowsEx()),
+TEST(WindowsPowerOffRoutine, IsUser32sOwnUntilATestReplacesIt) {
+    // Compared, never called: the program's request goes to the imported routine itself.
+    EXPECT_EQ(reinterpret_cast<void*>(lumora::MatiKomputer::exitWindowsEx),
               reinterpret_cast<void*>(&ExitWindowsEx));
 }
 

@@ -34,6 +34,18 @@ QPoint middle(layout::Rect r) {
     return toQRect(r).center();
 }
 
+const layout::Shape& kShadow = layout::kShapes[0];
+const layout::Shape& kBanner = layout::kShapes[1];
+
+// Every label of the window: those on the banner and the pickers' own.
+QList<layout::Label> allLabels() {
+    QList<layout::Label> labels(std::begin(layout::kLabels), std::end(layout::kLabels));
+    for (const layout::PickerBox& box : layout::kPickerBoxes) {
+        labels << box.label;
+    }
+    return labels;
+}
+
 // A desktop whose colour scheme is dark throughout, as Adwaita-dark gives it.
 QPalette darkPalette() {
     QPalette dark(QColor(53, 53, 53), QColor(40, 40, 40));
@@ -137,8 +149,9 @@ class WindowTest : public QObject {
         }
         QTest::newRow(layout::kCommand1.name)
             << layout::kCommand1.name << toQRect(layout::kCommand1.rect);
-        QTest::newRow("Picture1") << "Picture1" << toQRect(layout::kPicture1);
-        for (const layout::Label& label : layout::kLabels) {
+        QTest::newRow(layout::kPicture1.name)
+            << layout::kPicture1.name << toQRect(layout::kPicture1.rect);
+        for (const layout::Label& label : allLabels()) {
             if (!label.sizesToText) {
                 QTest::newRow(label.name) << label.name << toQRect(label.rect);
             }
@@ -158,7 +171,7 @@ class WindowTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QString>("text");
-        for (const layout::Label& label : layout::kLabels) {
+        for (const layout::Label& label : allLabels()) {
             if (label.sizesToText) {
                 QTest::newRow(label.name)
                     << label.name << toQRect(label.rect).topLeft() << QString::fromUtf8(label.text);
@@ -183,8 +196,8 @@ class WindowTest : public QObject {
     void labelsStayInTheirPlaces_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("onBanner");
-        const QRect banner = toQRect(layout::kShape2.rect);
-        for (const layout::Label& label : layout::kLabels) {
+        const QRect banner = toQRect(kBanner.rect);
+        for (const layout::Label& label : allLabels()) {
             if (label.sizesToText) {
                 QTest::newRow(label.name) << label.name << banner.intersects(toQRect(label.rect));
             }
@@ -195,15 +208,15 @@ class WindowTest : public QObject {
         QFETCH(bool, onBanner);
         const QRect at = child<QLabel>(qPrintable(name))->geometry();
         if (onBanner) {
-            QVERIFY(toQRect(layout::kShape2.rect).contains(at));
+            QVERIFY(toQRect(kBanner.rect).contains(at));
             return;
         }
-        QList<QRect> others{toQRect(layout::kShape1.rect), toQRect(layout::kShape2.rect),
-                            toQRect(layout::kCommand1.rect), toQRect(layout::kPicture1)};
+        QList<QRect> others{toQRect(kShadow.rect), toQRect(kBanner.rect),
+                            toQRect(layout::kCommand1.rect), toQRect(layout::kPicture1.rect)};
         for (const layout::PickerBox& box : layout::kPickerBoxes) {
             others << toQRect(box.rect);
         }
-        for (const layout::Label& label : layout::kLabels) {
+        for (const layout::Label& label : allLabels()) {
             if (name != QLatin1String(label.name)) {
                 others << child<QLabel>(label.name)->geometry();
             }
@@ -218,14 +231,14 @@ class WindowTest : public QObject {
         QTest::addColumn<QString>("face");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
-        for (const layout::Label& label : layout::kLabels) {
-            QTest::newRow(label.name)
-                << label.name << label.font.face << label.font.points << label.font.bold;
+        for (const layout::Label& label : allLabels()) {
+            const layout::Font& font = layout::fontOf(label.font);
+            QTest::newRow(label.name) << label.name << font.face << font.points << font.bold;
         }
-        const layout::Font& caption = layout::kCommand1.font;
+        const layout::Font& caption = layout::fontOf(layout::kCommand1.font);
         QTest::newRow(layout::kCommand1.name)
             << layout::kCommand1.name << caption.face << caption.points << caption.bold;
-        const layout::Font& dialog = layout::kDialogFont;
+        const layout::Font& dialog = layout::fontOf(layout::FontRole::Dialog);
         for (const layout::PickerBox& box : layout::kPickerBoxes) {
             QTest::newRow(box.name) << box.name << dialog.face << dialog.points << dialog.bold;
         }
@@ -248,28 +261,28 @@ class WindowTest : public QObject {
     void coloursAndDrawingOrder_data() {
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QColor>("colour");
-        const layout::Rect banner = layout::kShape2.rect;
-        const layout::Rect shadow = layout::kShape1.rect;
+        const layout::Rect banner = kBanner.rect;
+        const layout::Rect shadow = kShadow.rect;
         const int bannerRight = banner.x + banner.width;
         const int bannerBottom = banner.y + banner.height;
         QTest::newRow("background") << QPoint(layout::kClientWidth - 3, layout::kClientHeight - 3)
                                     << toQColor(layout::kBackground);
         QTest::newRow("banner over the shadow")
-            << QPoint(shadow.x + 2, bannerBottom - 3) << toQColor(layout::kShape2.fill);
+            << QPoint(shadow.x + 2, bannerBottom - 3) << toQColor(kBanner.fill);
         QTest::newRow("shadow right of the banner")
             << QPoint((bannerRight + shadow.x + shadow.width) / 2, middle(shadow).y())
-            << toQColor(layout::kShape1.fill);
+            << toQColor(kShadow.fill);
         QTest::newRow("shadow below the banner")
             << QPoint(middle(shadow).x(), (bannerBottom + shadow.y + shadow.height) / 2)
-            << toQColor(layout::kShape1.fill);
+            << toQColor(kShadow.fill);
         QTest::newRow("banner border")
-            << QPoint(banner.x, middle(banner).y()) << toQColor(layout::kShape2.border);
+            << QPoint(banner.x, middle(banner).y()) << toQColor(kBanner.border);
         const layout::Rect button = layout::kCommand1.rect;
         QTest::newRow("button face") << QPoint(button.x + 8, button.y + button.height - 8)
                                      << toQColor(layout::kCommand1.background);
         // The strip's own yellow, in its first column that shows.
         QTest::newRow("picture strip yellow")
-            << QPoint(0, layout::kPicture1.y + 4) << toQColor(layout::kBackground);
+            << QPoint(0, layout::kPicture1.rect.y + 4) << toQColor(layout::kBackground);
     }
     void coloursAndDrawingOrder() {
         QFETCH(QPoint, at);
@@ -297,6 +310,25 @@ class WindowTest : public QObject {
         QVERIFY(a != nullptr);
         QCOMPARE(a->role(), QAccessible::Window);
         QCOMPARE(a->text(QAccessible::Name), QString::fromLatin1(lumora::teks::kJudul));
+    }
+
+    // Screen readers on Linux hear a new caption from a notification that shows with it:
+    // the name change Qt 6.4 sends carries no name they can speak.
+    void captionChangeIsAnnouncedAsANotification() {
+        QAccessible::setActive(true);
+        type("00", "30", "00");
+        for (const QString& caption : {QStringLiteral("Stop"), QStringLiteral("Mulai")}) {
+            QTest::mouseClick(button(), Qt::LeftButton);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.get());
+            QStringList shown;
+            for (int i = 0; i < a->childCount(); ++i) {
+                QAccessibleInterface* c = a->child(i);
+                if (c->role() == QAccessible::Notification && !c->state().invisible) {
+                    shown << c->text(QAccessible::Name);
+                }
+            }
+            QCOMPARE(shown, QStringList{caption});
+        }
     }
 
     void pickersAreNamedByTheirLabels_data() {
@@ -392,7 +424,7 @@ class WindowTest : public QObject {
         QVERIFY(focused != unfocused);
         // A frame of black dots runs round the part that shows, past the window's left
         // edge: down both long sides and along both short ones.
-        const int shown = -layout::kPicture1.x;
+        const int shown = -layout::kPicture1.rect.x;
         QSet<int> columns, rows;
         for (int y = 0; y < focused.height(); ++y) {
             for (int x = shown; x < focused.width(); ++x) {
@@ -461,9 +493,9 @@ class WindowTest : public QObject {
                  installed.convertToFormat(QImage::Format_ARGB32));
     }
 
-    // The list is built when it is first opened, and then holds the values.
-    void listBuiltWhenFirstOpened() {
-        QVERIFY(window->findChildren<QAbstractItemView*>().isEmpty());
+    // Opened, a picker's list shows the values in the window's style, and closed again it
+    // leaves the shown texts as they were.
+    void openedListShowsTheValuesInTheWindowsStyle() {
         combo(1)->showPopup();
         QAbstractItemView* list = combo(1)->view();
         QVERIFY(list->isVisible());

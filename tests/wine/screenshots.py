@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Makes the README's pictures of Lumora.exe at 100 % and 200 % display scale: the real
-program under Wine, in this build's prefixes for 96 and 192 DPI, on a throwaway X desktop
-with a mock login manager, grabbed with its window frame.
+"""Makes the README's pictures of Lumora.exe at 100 %, 150 % and 200 % display scale: the
+real program under Wine, in this build's prefixes for 96, 144 and 192 DPI, on a throwaway
+X desktop with a mock login manager, grabbed with its window frame.
 
     /usr/bin/python3 tests/wine/screenshots.py BUILD-DIR OUT-DIR
     (BUILD-DIR: a Windows tree, such as build-windows-i686)
@@ -40,7 +40,8 @@ def grab(exe, prefixes, dpi, out):
 def main(build, out_dir):
     exe = os.path.join(build, "window", "win32", "Lumora.exe")
     prefixes = os.path.join(build, "wine")
-    for dpi, name in ((96, "windows-100.png"), (192, "windows-200.png")):
+    for dpi, name in ((96, "windows-100.png"), (144, "windows-150.png"),
+                      (192, "windows-200.png")):
         grab(exe, prefixes, dpi, os.path.join(out_dir, name))
 
 

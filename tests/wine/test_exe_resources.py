@@ -36,6 +36,21 @@ def wrestool(*args):
     return subprocess.run(["wrestool", *args, EXE], capture_output=True, check=True).stdout
 
 
+def imports():
+    """The import table as objdump shows it: {dll name in lower case: [routine names]}."""
+    dump = subprocess.run(["objdump", "-p", EXE], capture_output=True, text=True,
+                          check=True).stdout
+    table, dll = {}, None
+    for line in dump.splitlines():
+        if "DLL Name:" in line:
+            dll = table.setdefault(line.split(":", 1)[1].strip().lower(), [])
+        elif not line.strip():
+            dll = None  # a blank line ends each DLL's list
+        elif dll is not None and re.match(r"^\s+[0-9a-f]+\s+\d+\s+\w+$", line):
+            dll.append(line.split()[-1])
+    return table
+
+
 def version_strings(block):
     """The StringFileInfo values of a raw version resource, as a dict."""
     text = block.decode("utf-16-le", errors="replace")
@@ -54,13 +69,14 @@ def version_strings(block):
 class ExeResources(unittest.TestCase):
     def test_built_file_is_named_and_stands_alone(self):
         self.assertEqual(os.path.basename(EXE), "Lumora.exe")
-        dump = subprocess.run(["objdump", "-p", EXE], capture_output=True, text=True).stdout
-        dlls = {l.split(":")[1].strip().lower() for l in dump.splitlines() if "DLL Name" in l}
-        self.assertLessEqual(dlls, {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
-                                    "msvcrt.dll"})
-        # ExitWindowsEx is looked up by name at the first request, not bound at start.
-        self.assertIn("GetProcAddress", dump)
-        self.assertNotIn("ExitWindowsEx", dump)
+        self.assertLessEqual(set(imports()), {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                              "advapi32.dll", "comctl32.dll", "msvcrt.dll"})
+
+    def test_imports_name_the_power_off_and_the_common_controls(self):
+        # The one call the program exists to make is there for a reviewer or scanner to see.
+        table = imports()
+        self.assertIn("ExitWindowsEx", table["user32.dll"])
+        self.assertIn("InitCommonControlsEx", table["comctl32.dll"])
 
     def test_icons_in_group_one(self):
         listing = wrestool("-l").decode()

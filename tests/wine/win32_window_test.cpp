@@ -105,7 +105,7 @@ class Win32Window : public testing::Test {
     }
 
     HWND command1() const { return childAt(layout::kCommand1.rect, L"Button"); }
-    HWND picture1() const { return childAt(layout::kPicture1, L"Static"); }
+    HWND picture1() const { return childAt(layout::kPicture1.rect, L"Static"); }
     HWND combo(int i) const { return childAt(layout::kPickerBoxes[i].rect, L"ComboBox"); }
     HWND edit(int i) const { return FindWindowExW(combo(i), nullptr, L"Edit", nullptr); }
 
@@ -115,7 +115,7 @@ class Win32Window : public testing::Test {
             return layout::kCommand1.name;
         }
         if (control == picture1()) {
-            return "Picture1";
+            return layout::kPicture1.name;
         }
         for (int i = 0; i < 3; ++i) {
             if (control == combo(i) || control == edit(i)) {
@@ -204,19 +204,16 @@ TEST_F(Win32Window, LaidOutAtThePrefixsDisplayScale) {
         EXPECT_EQ(box.right - box.left, scaled(layout::kPickerBoxes[i].rect.width)) << i;
         EXPECT_NEAR(box.bottom - box.top, scaled(layout::kPickerBoxes[i].rect.height), 1) << i;
     }
-    // Whole-number scales only: each pixel of the strip stays a sharp square.
+    // The strip fills its place at this scale, and ends with the window.
     const RECT strip = rectOf(picture1());
-    const int stripWidth = strip.right - strip.left;
-    EXPECT_EQ(stripWidth % layout::kPicture1.width, 0);
-    EXPECT_EQ((strip.bottom - strip.top) * layout::kPicture1.width,
-              stripWidth * layout::kPicture1.height);
-    EXPECT_LE(stripWidth, scaled(layout::kPicture1.width));
+    EXPECT_NEAR(strip.right - strip.left, scaled(layout::kPicture1.rect.width), 1);
+    EXPECT_NEAR(strip.bottom - strip.top, scaled(layout::kPicture1.rect.height), 1);
     EXPECT_LE(strip.bottom, client.bottom);
 
     const RECT field = rectOf(edit(0));
-    std::printf("dpi %u: client %ld x %ld, picker edit %ld px wide, strip x%d\n", window.dpi(),
-                client.right, client.bottom, field.right - field.left,
-                stripWidth / layout::kPicture1.width);
+    std::printf("dpi %u: client %ld x %ld, picker edit %ld px wide, strip %ld x %ld\n",
+                window.dpi(), client.right, client.bottom, field.right - field.left,
+                strip.right - strip.left, strip.bottom - strip.top);
 }
 
 TEST_F(Win32Window, IconsAtTheSizesTheDisplayScaleAsksFor) {
@@ -270,8 +267,8 @@ TEST_F(Win32Window, FollowsADpiChange) {
 }
 
 TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
-    const layout::Rect& s1 = layout::kShape1.rect;
-    const layout::Rect& s2 = layout::kShape2.rect;
+    const layout::Rect& s1 = layout::kShapes[0].rect;
+    const layout::Rect& s2 = layout::kShapes[1].rect;
     const layout::Rect& b = layout::kCommand1.rect;
     struct Point {
         const char* name;
@@ -282,11 +279,11 @@ TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
     const Point points[] = {
         {"window background", layout::kClientWidth - 4, layout::kClientHeight - 4,
          layout::kBackground},
-        {"banner", s2.x + 4, s2.y + s2.height / 2, layout::kShape2.fill},
+        {"banner", s2.x + 4, s2.y + s2.height / 2, layout::kShapes[1].fill},
         {"shadow beside the banner", (s2.x + s2.width + s1.x + s1.width) / 2,
-         (s1.y + s2.y + s2.height) / 2, layout::kShape1.fill},
+         (s1.y + s2.y + s2.height) / 2, layout::kShapes[0].fill},
         {"shadow below the banner", (s1.x + s2.x + s2.width) / 2,
-         (s2.y + s2.height + s1.y + s1.height) / 2, layout::kShape1.fill},
+         (s2.y + s2.height + s1.y + s1.height) / 2, layout::kShapes[0].fill},
         {"button face", b.x + b.width / 8, b.y + b.height * 4 / 5, layout::kCommand1.background},
     };
     const Pixels shown = grab();
@@ -296,26 +293,47 @@ TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
                   static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b))
             << p.name;
     }
-    // The strip's yellow three pixels in and four down, at its own whole-number scale.
+}
+
+// Pixel for pixel at whole-number scales, where smoothing would only blur its one-pixel
+// strokes: each of the picture's pixels a square of one colour. At other scales squares
+// of uneven sizes would look ragged, so the pixels across its edges are blended.
+TEST_F(Win32Window, PictureStripSharpAtWholeNumberScalesSmoothedBetween) {
+    const Pixels shown = grab();
     const RECT strip = rectOf(picture1());
-    const int k = (strip.right - strip.left) / layout::kPicture1.width;
+    const int width = strip.right - strip.left;
+    const int height = strip.bottom - strip.top;
+    // The strip's yellow three pixels in and four down, in the middle of that pixel.
     const layout::Rgb y = layout::kBackground;
-    EXPECT_EQ(shown.at(std::max(0L, strip.left + 3 * k + k / 2), strip.top + 4 * k + k / 2),
-              static_cast<std::uint32_t>(y.r << 16 | y.g << 8 | y.b));
-    // Enlarged without smoothing: each of the picture's pixels is a square of one colour.
-    int mixed = 0;
-    for (int top = strip.top; top + k <= strip.bottom; top += k) {
-        for (int left = strip.left; left + k <= strip.right; left += k) {
-            for (int dy = 0; dy < k; ++dy) {
-                for (int dx = 0; dx < k; ++dx) {
-                    if (left >= 0 && shown.at(left + dx, top + dy) != shown.at(left, top)) {
-                        ++mixed;
-                    }
-                }
+    const std::uint32_t yellow = static_cast<std::uint32_t>(y.r << 16 | y.g << 8 | y.b);
+    EXPECT_EQ(shown.at(strip.left + 7 * width / (2 * layout::kPicture1.rect.width),
+                       strip.top + 9 * height / (2 * layout::kPicture1.rect.height)),
+              yellow);
+    const bool whole = window.dpi() % USER_DEFAULT_SCREEN_DPI == 0;
+    const int k = static_cast<int>(window.dpi()) / USER_DEFAULT_SCREEN_DPI;
+    int mixed = 0;  // pixels of a square other than its first, where squares are whole
+    std::vector<std::uint32_t> colours;
+    for (int top = strip.top; top < strip.bottom; ++top) {
+        for (int left = std::max(0L, strip.left); left < strip.right; ++left) {
+            const std::uint32_t at = shown.at(left, top);
+            if (std::find(colours.begin(), colours.end(), at) == colours.end()) {
+                colours.push_back(at);
+            }
+            const int sx = left - static_cast<int>(strip.left);
+            const int sy = top - static_cast<int>(strip.top);
+            const int squareLeft = static_cast<int>(strip.left) + sx / k * k;
+            if (whole && squareLeft >= 0 &&
+                at != shown.at(squareLeft, static_cast<int>(strip.top) + sy / k * k)) {
+                ++mixed;
             }
         }
     }
-    EXPECT_EQ(mixed, 0) << "the strip was smoothed";
+    if (whole) {
+        EXPECT_EQ(mixed, 0) << "the strip was smoothed";
+        EXPECT_EQ(colours.size(), 2u) << "black and yellow only";
+    } else {
+        EXPECT_GT(colours.size(), 2u) << "the strip's edges were not blended";
+    }
 }
 
 // Each digit is drawn as one connected shape of ink, its smoothed edges included.
@@ -441,13 +459,7 @@ TEST_F(Win32Window, EachPickerFollowsAStaticWithItsLabel) {
         HWND before = GetWindow(combo(i), GW_HWNDPREV);
         ASSERT_NE(before, nullptr) << box.name;
         EXPECT_EQ(classOf(before), L"Static") << box.name;
-        const layout::Label* label = nullptr;
-        for (const layout::Label& l : layout::kLabels) {
-            if (std::strcmp(l.name, box.label) == 0) {
-                label = &l;
-            }
-        }
-        ASSERT_NE(label, nullptr) << box.name;
+        const layout::Label* label = &box.label;
         EXPECT_EQ(textOf(before), widen(label->text)) << box.name;
         // Where the label is drawn.
         const RECT r = rectOf(before);
@@ -466,9 +478,11 @@ TEST_F(Win32Window, FocusStartsOnTheButtonAndTabFollowsTheLayout) {
         pumpUntil(
             window, [&] { return GetFocus() != focus; }, 2000);
     }
-    std::vector<std::string> expected(std::begin(layout::kFocusOrder),
-                                      std::end(layout::kFocusOrder));
-    expected.push_back(layout::kFocusOrder[0]);  // and round again
+    std::vector<std::string> expected;
+    for (const layout::Control control : layout::kFocusOrder) {
+        expected.push_back(layout::nameOf(control));
+    }
+    expected.push_back(layout::nameOf(layout::kFocusOrder[0]));  // and round again
     EXPECT_EQ(visited, expected);
 }
 
@@ -536,6 +550,35 @@ TEST_F(Win32Window, EnterPressesTheFocusedButtonAndDoesNothingInAPicker) {
         << "Enter on the button did not press it";
     SendMessageW(command1(), BM_CLICK, 0, 0);
     EXPECT_EQ(window.caption(), teks::kMulai);
+}
+
+// What a screen reader hears of the caption turning: it listens, out of the program's
+// own context as screen readers do, for the name changes Windows announces.
+std::vector<HWND> renamed;
+void CALLBACK noteNameChange(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                             DWORD) {
+    if (event == EVENT_OBJECT_NAMECHANGE && object == OBJID_WINDOW && child == CHILDID_SELF) {
+        renamed.push_back(hwnd);
+    }
+}
+
+TEST_F(Win32Window, EachCaptionChangeIsAnnouncedForTheButton) {
+    renamed.clear();
+    HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, &noteNameChange,
+                        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    typeInto(2, "30");
+    const auto announced = [&] { return std::count(renamed.begin(), renamed.end(), command1()); };
+    for (const char* caption : {teks::kStop, teks::kMulai}) {
+        const auto before = announced();
+        SendMessageW(command1(), BM_CLICK, 0, 0);
+        EXPECT_EQ(window.caption(), caption);
+        EXPECT_TRUE(pumpUntil(
+            window, [&] { return announced() > before; }, 5000))
+            << "no name change announced for " << caption;
+    }
+    UnhookWinEvent(hook);
 }
 
 // The message box of a refused power-off, seen as it opens: who owns it, then closed.

@@ -3,6 +3,7 @@
 // Places and sizes are device-independent pixels (96 per inch).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "texts.h"
@@ -23,65 +24,95 @@ struct Font {
 
 // The face asked for everywhere; where it is missing the nearest sans-serif one serves.
 inline constexpr const char* kFace = "MS Sans Serif";
-inline constexpr Font kDialogFont{kFace, 8, false};
+
+// The window's three fonts: a control names its font by one of these.
+enum class FontRole { Dialog, Title, Caption };
+inline constexpr Font kFonts[] = {
+    {kFace, 8, false},    // Dialog: the window's own, the credit line, the labels, the pickers
+    {kFace, 13.5, true},  // Title: on the banner
+    {kFace, 18, true},    // Caption: the button's
+};
+constexpr const Font& fontOf(FontRole role) {
+    return kFonts[static_cast<std::size_t>(role)];
+}
 
 inline constexpr int kClientWidth = 240;
 inline constexpr int kClientHeight = 176;
 inline constexpr Rgb kBackground{255, 255, 0};
-inline constexpr int kTimerIntervalMs = 1000;
 
-// Drawn bottom to top in this order, under the labels.
+// Drawn bottom to top in this order, under the labels: the shadow, then the banner.
 struct Shape {
+    const char* name;
     Rect rect;
     Rgb fill;
     Rgb border;
 };
-inline constexpr Shape kShape1{{16, 16, 217, 49}, {128, 128, 128}, {0, 0, 0}};  // shadow
-inline constexpr Shape kShape2{{9, 5, 217, 49}, {255, 255, 255}, {0, 0, 0}};    // banner
+inline constexpr Shape kShapes[] = {
+    {"Shape1", {16, 16, 217, 49}, {128, 128, 128}, {0, 0, 0}},  // shadow
+    {"Shape2", {9, 5, 217, 49}, {255, 255, 255}, {0, 0, 0}},    // banner
+};
 
 struct Label {
     const char* name;
     Rect rect;
     const char* text;
-    Font font;
+    FontRole font;
     bool sizesToText;  // the width and height then only say where it starts
 };
-inline constexpr const char* kCredit = "Dibuat oleh tim Lumora";
+// The labels on the banner, which belong to no control.
 inline constexpr Label kLabels[] = {
-    {"Label4", {48, 8, 143, 24}, teks::kJudul, {kFace, 13.5, true}, true},
-    {"Label5", {64, 32, 115, 13}, kCredit, kDialogFont, true},
-    {"Label1", {62, 72, 19, 13}, "Jam", kDialogFont, true},
-    {"Label2", {104, 72, 33, 17}, "Menit", kDialogFont, false},
-    {"Label3", {143, 72, 33, 17}, "Detik", kDialogFont, false},
+    {"Label4", {48, 8, 143, 24}, teks::kJudul, FontRole::Title, true},
+    {"Label5", {64, 32, 115, 13}, "Dibuat oleh tim Lumora", FontRole::Dialog, true},
 };
 
-// Combo1 to Combo3, and the label that names each for the keyboard and screen readers.
-// Listed in the order of lumora::Picker, so that entry i is the box of picker i.
+// Combo1 to Combo3, each with the label that names it for the keyboard and screen
+// readers. Listed in the order of lumora::Picker, so that entry i is the box of picker i;
+// a picker's text is in the dialog font.
 struct PickerBox {
     const char* name;
     Rect rect;
-    const char* label;
+    Label label;
 };
 inline constexpr PickerBox kPickerBoxes[] = {
-    {"Combo1", {62, 88, 41, 21}, "Label1"},
-    {"Combo2", {102, 88, 41, 21}, "Label2"},
-    {"Combo3", {142, 88, 41, 21}, "Label3"},
+    {"Combo1", {62, 88, 41, 21}, {"Label1", {62, 72, 19, 13}, "Jam", FontRole::Dialog, true}},
+    {"Combo2", {102, 88, 41, 21}, {"Label2", {104, 72, 33, 17}, "Menit", FontRole::Dialog, false}},
+    {"Combo3", {142, 88, 41, 21}, {"Label3", {143, 72, 33, 17}, "Detik", FontRole::Dialog, false}},
 };
 
 struct Button {
     const char* name;
     Rect rect;
     Rgb background;
-    Font font;
+    FontRole font;
 };
 inline constexpr Button kCommand1{
-    "Command1", {43, 120, 153, 49}, {255, 128, 128}, {kFace, 18, true}};
+    "Command1", {43, 120, 153, 49}, {255, 128, 128}, FontRole::Caption};
 
 // Sticks out two pixels past the left edge on purpose; it sizes itself to its picture.
-inline constexpr Rect kPicture1{-2, 71, 21, 105};
-inline constexpr const char* kPictureText = "Freeware! No Cost!";
+struct Picture {
+    const char* name;
+    Rect rect;
+    const char* text;  // what a screen reader names it
+};
+inline constexpr Picture kPicture1{"Picture1", {-2, 71, 21, 105}, "Freeware! No Cost!"};
+
+// The controls that take the keyboard focus. The pickers' values are those of
+// lumora::Picker, so that a picker's control converts to its picker and back.
+enum class Control { Combo1 = 0, Combo2 = 1, Combo3 = 2, Command1, Picture1 };
+
+constexpr const char* nameOf(Control control) {
+    switch (control) {
+        case Control::Command1:
+            return kCommand1.name;
+        case Control::Picture1:
+            return kPicture1.name;
+        default:
+            return kPickerBoxes[static_cast<std::size_t>(control)].name;
+    }
+}
 
 // Keyboard focus order; the focus starts on the first.
-inline constexpr const char* kFocusOrder[] = {"Command1", "Combo1", "Combo2", "Combo3", "Picture1"};
+inline constexpr Control kFocusOrder[] = {Control::Command1, Control::Combo1, Control::Combo2,
+                                          Control::Combo3, Control::Picture1};
 
 }  // namespace lumora::layout

@@ -3,8 +3,11 @@
 // background. Every place and size is the layout's, scaled to the window's DPI.
 #include "ShutdownWindowWin32.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -22,7 +25,6 @@ constexpr int kCommand1Id = 101;  // not IDOK: Enter in a picker must not press 
 constexpr int kComboIdBase = 201;
 constexpr int kLabelIdBase = 251;
 constexpr int kPicture1Id = 301;
-constexpr char kPicture1Name[] = "Picture1";
 constexpr int kListHeight = 200;  // the drop-down list below a picker
 constexpr int kFocusInset = 5;    // the button's focus rectangle inside its edge
 // Windows' own style for a window without resizing: minimize but no maximize, since
@@ -154,65 +156,63 @@ HFONT makeFont(const char* face, double points, bool bold, UINT dpi) {
                        VARIABLE_PITCH | FF_SWISS, faceFor(face).c_str());
 }
 
-// Pixel art keeps its hard edges: each pixel becomes a square of scale × scale.
-HBITMAP enlarged(HBITMAP picture, int scale) {
+// The picture at width × height, each pixel of it the average of the picture's pixels it
+// covers, by the area it covers of each. At a whole-number scale every pixel lies inside
+// one of the picture's, so the pixel art keeps its hard edges; at other scales only the
+// pixels across an edge are blended, which keeps the strokes as even as they can be.
+HBITMAP resized(HBITMAP picture, int width, int height) {
     BITMAP size{};
     GetObjectW(picture, sizeof size, &size);
+    const int fromWidth = size.bmWidth;
+    const int fromHeight = size.bmHeight;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = fromWidth;
+    info.bmiHeader.biHeight = -fromHeight;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> from(static_cast<size_t>(fromWidth) *
+                                    static_cast<size_t>(fromHeight));
     HDC screen = GetDC(nullptr);
-    HDC from = CreateCompatibleDC(screen);
-    HDC to = CreateCompatibleDC(screen);
-    HBITMAP out = CreateCompatibleBitmap(screen, size.bmWidth * scale, size.bmHeight * scale);
-    HGDIOBJ oldFrom = SelectObject(from, picture);
-    HGDIOBJ oldTo = SelectObject(to, out);
-    SetStretchBltMode(to, COLORONCOLOR);
-    StretchBlt(to, 0, 0, size.bmWidth * scale, size.bmHeight * scale, from, 0, 0, size.bmWidth,
-               size.bmHeight, SRCCOPY);
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    DeleteDC(from);
-    DeleteDC(to);
+    GetDIBits(screen, picture, 0, static_cast<UINT>(fromHeight), from.data(), &info,
+              DIB_RGB_COLORS);
+
+    // In units where a pixel of the picture is `width` long and one of the result
+    // `fromWidth`, the overlaps are whole numbers (likewise down).
+    std::vector<std::uint32_t> to(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint64_t sum[3] = {};
+            for (int fy = y * fromHeight / height; fy * height < (y + 1) * fromHeight; ++fy) {
+                const int wy = std::min((fy + 1) * height, (y + 1) * fromHeight) -
+                               std::max(fy * height, y * fromHeight);
+                for (int fx = x * fromWidth / width; fx * width < (x + 1) * fromWidth; ++fx) {
+                    const int wx = std::min((fx + 1) * width, (x + 1) * fromWidth) -
+                                   std::max(fx * width, x * fromWidth);
+                    const std::uint32_t p =
+                        from[static_cast<size_t>(fy) * static_cast<size_t>(fromWidth) +
+                             static_cast<size_t>(fx)];
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += static_cast<std::uint64_t>(p >> (8 * c) & 0xFF) *
+                                  static_cast<std::uint64_t>(wx * wy);
+                    }
+                }
+            }
+            const auto whole = static_cast<std::uint64_t>(fromWidth * fromHeight);
+            std::uint32_t p = 0;
+            for (int c = 0; c < 3; ++c) {
+                p |= static_cast<std::uint32_t>((sum[c] + whole / 2) / whole) << (8 * c);
+            }
+            to[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = p;
+        }
+    }
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    HBITMAP out = CreateCompatibleBitmap(screen, width, height);
+    SetDIBits(screen, out, 0, static_cast<UINT>(height), to.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     return out;
-}
-
-constexpr bool sameName(const char* a, const char* b) {
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-constexpr bool everyPickerHasItsLabel() {
-    for (const layout::PickerBox& box : layout::kPickerBoxes) {
-        bool found = false;
-        for (const layout::Label& label : layout::kLabels) {
-            found = found || sameName(box.label, label.name);
-        }
-        if (!found) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(everyPickerHasItsLabel(), "a picker names a label the layout does not have");
-
-const layout::Label& labelNamed(const char* name) {
-    for (const layout::Label& label : layout::kLabels) {
-        if (std::strcmp(label.name, name) == 0) {
-            return label;
-        }
-    }
-    return layout::kLabels[0];  // not reached: every picker's label is checked above
-}
-
-bool namesPickerLabel(const layout::Label& label) {
-    for (const layout::PickerBox& box : layout::kPickerBoxes) {
-        if (std::strcmp(box.label, label.name) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 HMENU controlId(int id) {
@@ -233,8 +233,10 @@ ShutdownWindowWin32::~ShutdownWindowWin32() {
     if (hwnd_ != nullptr) {
         DestroyWindow(hwnd_);
     }
-    for (const SizedFont& f : fonts_) {
-        DeleteObject(f.font);
+    for (HFONT f : fonts_) {
+        if (f != nullptr) {
+            DeleteObject(f);
+        }
     }
     for (HGDIOBJ o : {static_cast<HGDIOBJ>(background_), static_cast<HGDIOBJ>(buttonFace_),
                       static_cast<HGDIOBJ>(strip_), static_cast<HGDIOBJ>(shownStrip_)}) {
@@ -250,6 +252,13 @@ ShutdownWindowWin32::~ShutdownWindowWin32() {
 }
 
 bool ShutdownWindowWin32::open(int showCommand) {
+    // With version 6 of the common controls, which the manifest asks for, the standard
+    // classes (button, combo box, edit, static) are theirs to register.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &ShutdownWindowWin32::windowProc;
@@ -303,86 +312,75 @@ SIZE ShutdownWindowWin32::frameSize() const {
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-HFONT ShutdownWindowWin32::font(const char* face, double points, bool bold) const {
-    for (const SizedFont& f : fonts_) {
-        if (std::strcmp(f.face, face) == 0 && f.points == points && f.bold == bold) {
-            return f.font;
-        }
-    }
-    return fonts_.empty() ? nullptr : fonts_.front().font;
+HFONT ShutdownWindowWin32::font(layout::FontRole role) const {
+    return fonts_[static_cast<size_t>(role)];
 }
 
 void ShutdownWindowWin32::createControls() {
-    // Created in the keyboard focus order, which Tab follows. Each picker's label is a
-    // STATIC made just before its picker: screen readers name a combo box after the
-    // static that precedes it.
-    for (const char* name : layout::kFocusOrder) {
-        if (std::strcmp(name, layout::kCommand1.name) == 0) {
-            command1_ = CreateWindowExW(0, L"BUTTON", widen(teks::kMulai).c_str(),
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0,
-                                        0, hwnd_, controlId(kCommand1Id), instance_, nullptr);
-        } else if (std::strcmp(name, kPicture1Name) == 0) {
-            picture1_ =
-                CreateWindowExW(0, L"STATIC", widen(layout::kPictureText).c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY, 0, 0, 0,
-                                0, hwnd_, controlId(kPicture1Id), instance_, nullptr);
-        }
-        for (size_t i = 0; i < combos_.size(); ++i) {
-            const layout::PickerBox& box = layout::kPickerBoxes[i];
-            if (std::strcmp(name, box.name) != 0) {
-                continue;
-            }
-            const int n = static_cast<int>(i);
-            pickerLabels_[i] =
-                CreateWindowExW(0, L"STATIC", widen(labelNamed(box.label).text).c_str(),
-                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
-                                controlId(kLabelIdBase + n), instance_, nullptr);
-            // Scrolls sideways as the user types, so that a text never gets cut to the
-            // width of the field.
-            combos_[i] = CreateWindowExW(
-                0, L"COMBOBOX", L"",
-                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
-                0, 0, 0, hwnd_, controlId(kComboIdBase + n), instance_, nullptr);
-            SetWindowTextW(combos_[i], widen(teks::kNol).c_str());
+    // Created in the keyboard focus order, which Tab follows.
+    for (const layout::Control control : layout::kFocusOrder) {
+        switch (control) {
+            case layout::Control::Command1:
+                command1_ =
+                    CreateWindowExW(0, L"BUTTON", widen(teks::kMulai).c_str(),
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
+                                    hwnd_, controlId(kCommand1Id), instance_, nullptr);
+                break;
+            case layout::Control::Picture1:
+                picture1_ =
+                    CreateWindowExW(0, L"STATIC", widen(layout::kPicture1.text).c_str(),
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | SS_BITMAP | SS_NOTIFY, 0,
+                                    0, 0, 0, hwnd_, controlId(kPicture1Id), instance_, nullptr);
+                break;
+            default:
+                createPicker(static_cast<size_t>(control));
+                break;
         }
     }
+}
+
+// Its label is a STATIC made just before the picker: screen readers name a combo box
+// after the static that precedes it.
+void ShutdownWindowWin32::createPicker(size_t i) {
+    const int n = static_cast<int>(i);
+    pickerLabels_[i] =
+        CreateWindowExW(0, L"STATIC", widen(layout::kPickerBoxes[i].label.text).c_str(),
+                        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_,
+                        controlId(kLabelIdBase + n), instance_, nullptr);
+    // Scrolls sideways as the user types, so that a text never gets cut to the width of the
+    // field.
+    combos_[i] = CreateWindowExW(
+        0, L"COMBOBOX", L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 0,
+        0, hwnd_, controlId(kComboIdBase + n), instance_, nullptr);
+    SetWindowTextW(combos_[i], widen(teks::kNol).c_str());
 }
 
 void ShutdownWindowWin32::applyDpi(UINT dpi) {
     dpi_ = dpi;
-    std::vector<SizedFont> old = std::move(fonts_);
-    fonts_.clear();
-    auto add = [&](const layout::Font& f) {
-        for (const SizedFont& made : fonts_) {
-            if (std::strcmp(made.face, f.face) == 0 && made.points == f.points &&
-                made.bold == f.bold) {
-                return;
-            }
-        }
-        fonts_.push_back({f.face, f.points, f.bold, makeFont(f.face, f.points, f.bold, dpi)});
-    };
-    add(layout::kDialogFont);
-    add(layout::kCommand1.font);
-    for (const layout::Label& label : layout::kLabels) {
-        add(label.font);
+    const std::array<HFONT, std::size(layout::kFonts)> old = fonts_;
+    for (size_t f = 0; f < fonts_.size(); ++f) {
+        const layout::Font& wanted = layout::kFonts[f];
+        fonts_[f] = makeFont(wanted.face, wanted.points, wanted.bold, dpi);
     }
-    HFONT dialog =
-        font(layout::kDialogFont.face, layout::kDialogFont.points, layout::kDialogFont.bold);
+    HFONT dialog = font(layout::FontRole::Dialog);
     for (HWND control : {combos_[0], combos_[1], combos_[2], pickerLabels_[0], pickerLabels_[1],
                          pickerLabels_[2]}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialog), FALSE);
     }
-    const layout::Font& b = layout::kCommand1.font;
-    SendMessageW(command1_, WM_SETFONT, reinterpret_cast<WPARAM>(font(b.face, b.points, b.bold)),
+    SendMessageW(command1_, WM_SETFONT, reinterpret_cast<WPARAM>(font(layout::kCommand1.font)),
                  FALSE);
-    for (const SizedFont& f : old) {
-        DeleteObject(f.font);
+    for (HFONT f : old) {
+        if (f != nullptr) {
+            DeleteObject(f);
+        }
     }
 
-    // Whole-number scales only, never above the window's own, so that the strip keeps its
-    // sharp pixels and is never cut off at the bottom of the window.
-    const int stripScale = std::max(1, static_cast<int>(dpi) / USER_DEFAULT_SCREEN_DPI);
-    HBITMAP strip = enlarged(strip_, stripScale);
+    // The strip fills its place at this scale, to the pixel where the place ends: at the
+    // window's bottom edge, which it must not pass.
+    const layout::Rect& place = layout::kPicture1.rect;
+    HBITMAP strip = resized(strip_, scaled(place.x + place.width) - scaled(place.x),
+                            scaled(place.y + place.height) - scaled(place.y));
     SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip));
     if (shownStrip_ != nullptr) {
         DeleteObject(shownStrip_);
@@ -412,13 +410,11 @@ void ShutdownWindowWin32::placeControls() {
     const layout::Rect& b = layout::kCommand1.rect;
     MoveWindow(command1_, scaled(b.x), scaled(b.y), scaled(b.width), scaled(b.height), FALSE);
 
-    HFONT dialog =
-        font(layout::kDialogFont.face, layout::kDialogFont.points, layout::kDialogFont.bold);
     HDC dc = GetDC(hwnd_);
-    HGDIOBJ oldFont = SelectObject(dc, dialog);
+    HGDIOBJ oldFont = SelectObject(dc, font(layout::FontRole::Dialog));
     for (size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& box = layout::kPickerBoxes[i];
-        const layout::Label& label = labelNamed(box.label);
+        const layout::Label& label = box.label;
         int width = scaled(label.rect.width);
         int height = scaled(label.rect.height);
         if (label.sizesToText) {
@@ -436,17 +432,6 @@ void ShutdownWindowWin32::placeControls() {
         const int closed = scaled(box.rect.height);
         MoveWindow(combos_[i], scaled(box.rect.x), scaled(box.rect.y), scaled(box.rect.width),
                    closed + scaled(kListHeight), FALSE);
-        // Two digits must show in the layout's narrow pickers beside a drop-down button
-        // that takes a good part of them: the text gets all of the field but one pixel each
-        // side.
-        COMBOBOXINFO parts{};
-        parts.cbSize = sizeof parts;
-        if (GetComboBoxInfo(combos_[i], &parts) && parts.hwndItem != nullptr) {
-            const int margin = scaled(1);
-            SendMessageW(parts.hwndItem, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-                         MAKELPARAM(margin, margin));
-        }
-
         // The field may come out a little taller than asked (Wine adds two pixels, and
         // reports them back as asked for): corrected from what was asked until it fits.
         auto field = static_cast<int>(
@@ -461,13 +446,42 @@ void ShutdownWindowWin32::placeControls() {
             field += off;
             SendMessageW(combos_[i], CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
         }
+        widenField(combos_[i], dc);
     }
     SelectObject(dc, oldFont);
     ReleaseDC(hwnd_, dc);
 
     // A bitmap STATIC sizes itself to its picture; only its place is set.
-    SetWindowPos(picture1_, nullptr, scaled(layout::kPicture1.x), scaled(layout::kPicture1.y), 0, 0,
+    SetWindowPos(picture1_, nullptr, scaled(layout::kPicture1.rect.x),
+                 scaled(layout::kPicture1.rect.y), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Three digits ("100" minutes) are a time people type, and the layout's narrow pickers
+// leave the field beside the drop-down button room for two: the text gets the whole
+// field, without margins, and the field as much of the button as three of the font's
+// widest digits and the caret after them need. The combo box keeps its place and size;
+// the button keeps the rest, its arrow in sight. dc has the picker's font.
+void ShutdownWindowWin32::widenField(HWND box, HDC dc) {
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    if (!GetComboBoxInfo(box, &parts) || parts.hwndItem == nullptr) {
+        return;
+    }
+    SendMessageW(parts.hwndItem, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+    int digit = 0;
+    for (wchar_t c = L'0'; c <= L'9'; ++c) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, &c, 1, &extent);
+        digit = std::max(digit, static_cast<int>(extent.cx));
+    }
+    const int wanted = 3 * digit + std::max(1, scaled(1));
+    RECT field = parts.rcItem;
+    const int lacking = wanted - (field.right - field.left);
+    if (lacking > 0) {
+        SetWindowPos(parts.hwndItem, nullptr, field.left, field.top, wanted,
+                     field.bottom - field.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 LRESULT CALLBACK ShutdownWindowWin32::windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -487,46 +501,13 @@ LRESULT CALLBACK ShutdownWindowWin32::windowProc(HWND hwnd, UINT message, WPARAM
 LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_CREATE:
-            createControls();
-            applyDpi(dpiOfWindow(hwnd));
-            shutdown_.onLoad();
-            lastFocus_ = command1_;
-            return 0;
-        case WM_DPICHANGED: {
-            // Windows suggests where the window goes; the size is the layout's at the new DPI.
-            applyDpi(HIWORD(w));
-            const auto* suggested = reinterpret_cast<const RECT*>(l);
-            const SIZE frame = frameSize();
-            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, frame.cx, frame.cy,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            return 0;
-        }
+            return onCreate();
+        case WM_DPICHANGED:
+            return onDpiChanged(HIWORD(w), *reinterpret_cast<const RECT*>(l));
         case WM_ACTIVATE:
-            // As a dialog does: the focus goes back to the control that had it (at first
-            // the button) instead of to the window itself.
-            if (LOWORD(w) == WA_INACTIVE) {
-                HWND focus = GetFocus();
-                if (focus != nullptr && IsChild(hwnd, focus)) {
-                    lastFocus_ = focus;
-                }
-                return 0;
-            }
-            shutdown_.onActivate();
-            if (!IsIconic(hwnd)) {
-                SetFocus(lastFocus_ != nullptr ? lastFocus_ : command1_);
-            }
-            return 0;
+            return onActivate(LOWORD(w) != WA_INACTIVE);
         case WM_COMMAND:
-            if (reinterpret_cast<HWND>(l) == command1_ && HIWORD(w) == BN_CLICKED) {
-                shutdown_.onClick();
-                return 0;
-            }
-            // The dialog keyboard turns Enter into IDOK. It presses the button that has
-            // the focus, as in a dialog; in a picker it does nothing.
-            if (LOWORD(w) == IDOK && l == 0) {
-                if (GetFocus() == command1_) {
-                    shutdown_.onClick();
-                }
+            if (onCommand(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l))) {
                 return 0;
             }
             break;
@@ -536,19 +517,10 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
                 return 0;
             }
             break;
-        case WM_ERASEBKGND: {
-            RECT client{};
-            GetClientRect(hwnd, &client);
-            FillRect(reinterpret_cast<HDC>(w), &client, background_);
-            return TRUE;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            paint(dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_ERASEBKGND:
+            return onEraseBackground(reinterpret_cast<HDC>(w));
+        case WM_PAINT:
+            return onPaint();
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
             if (item->hwndItem == command1_) {
@@ -557,18 +529,12 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
             }
             break;
         }
-        case WM_CTLCOLORSTATIC: {
-            // The labels and the strip lie on nothing but the window's yellow: on its own
-            // brush, with the text drawn without a box, they are transparent.
-            const auto control = reinterpret_cast<HWND>(l);
-            if (control == picture1_ || control == pickerLabels_[0] ||
-                control == pickerLabels_[1] || control == pickerLabels_[2]) {
-                SetBkMode(reinterpret_cast<HDC>(w), TRANSPARENT);
-                SetTextColor(reinterpret_cast<HDC>(w), RGB(0, 0, 0));
-                return reinterpret_cast<LRESULT>(background_);
+        case WM_CTLCOLORSTATIC:
+            if (const LRESULT brush =
+                    onCtlColorStatic(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l))) {
+                return brush;
             }
             break;
-        }
         case WM_DESTROY:
             KillTimer(hwnd, kTimer1);
             PostQuitMessage(0);
@@ -583,6 +549,89 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
     return DefWindowProcW(hwnd, message, w, l);
 }
 
+LRESULT ShutdownWindowWin32::onCreate() {
+    createControls();
+    applyDpi(dpiOfWindow(hwnd_));
+    shutdown_.onLoad();
+    lastFocus_ = command1_;
+    return 0;
+}
+
+// Windows suggests where the window goes; the size is the layout's at the new DPI.
+LRESULT ShutdownWindowWin32::onDpiChanged(UINT dpi, const RECT& suggested) {
+    applyDpi(dpi);
+    const SIZE frame = frameSize();
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, frame.cx, frame.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+// As a dialog does: the focus goes back to the control that had it (at first the button)
+// instead of to the window itself.
+LRESULT ShutdownWindowWin32::onActivate(bool active) {
+    if (!active) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd_, focus)) {
+            lastFocus_ = focus;
+        }
+        return 0;
+    }
+    shutdown_.onActivate();
+    if (!IsIconic(hwnd_)) {
+        SetFocus(lastFocus_ != nullptr ? lastFocus_ : command1_);
+    }
+    return 0;
+}
+
+bool ShutdownWindowWin32::onCommand(WORD id, WORD code, HWND control) {
+    if (control == command1_ && code == BN_CLICKED) {
+        shutdown_.onClick();
+        return true;
+    }
+    // A text too long for the field shows from its first character once the user has
+    // moved on, not from where the caret had scrolled it.
+    if (code == CBN_KILLFOCUS) {
+        SendMessageW(control, CB_SETEDITSEL, 0, MAKELPARAM(0, 0));
+        return true;
+    }
+    // The dialog keyboard turns Enter into IDOK. It presses the button that has the focus,
+    // as in a dialog; in a picker it does nothing.
+    if (id == IDOK && control == nullptr) {
+        if (GetFocus() == command1_) {
+            shutdown_.onClick();
+        }
+        return true;
+    }
+    return false;
+}
+
+LRESULT ShutdownWindowWin32::onEraseBackground(HDC dc) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    FillRect(dc, &client, background_);
+    return TRUE;
+}
+
+LRESULT ShutdownWindowWin32::onPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    paint(dc);
+    EndPaint(hwnd_, &ps);
+    return 0;
+}
+
+// The labels and the strip lie on nothing but the window's yellow: on its own brush, with
+// the text drawn without a box, they are transparent. 0 for other controls.
+LRESULT ShutdownWindowWin32::onCtlColorStatic(HDC dc, HWND control) {
+    if (control != picture1_ &&
+        std::find(pickerLabels_.begin(), pickerLabels_.end(), control) == pickerLabels_.end()) {
+        return 0;
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    return reinterpret_cast<LRESULT>(background_);
+}
+
 void ShutdownWindowWin32::beep() {
     MessageBeep(MB_OK);
 }
@@ -595,7 +644,7 @@ void ShutdownWindowWin32::selectPickerText(Picker picker) {
 
 void ShutdownWindowWin32::paint(HDC dc) const {
     const int border = std::max(1, scaled(1));
-    for (const layout::Shape& shape : {layout::kShape1, layout::kShape2}) {
+    for (const layout::Shape& shape : layout::kShapes) {
         RECT r{scaled(shape.rect.x), scaled(shape.rect.y), scaled(shape.rect.x + shape.rect.width),
                scaled(shape.rect.y + shape.rect.height)};
         HBRUSH edge = CreateSolidBrush(toColorref(shape.border));
@@ -609,10 +658,7 @@ void ShutdownWindowWin32::paint(HDC dc) const {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     for (const layout::Label& label : layout::kLabels) {
-        if (namesPickerLabel(label)) {
-            continue;  // a control of its own
-        }
-        HGDIOBJ old = SelectObject(dc, font(label.font.face, label.font.points, label.font.bold));
+        HGDIOBJ old = SelectObject(dc, font(label.font));
         RECT r{scaled(label.rect.x), scaled(label.rect.y), scaled(label.rect.x + label.rect.width),
                scaled(label.rect.y + label.rect.height)};
         const Wide text = widen(label.text);
@@ -629,8 +675,7 @@ void ShutdownWindowWin32::drawButton(const DRAWITEMSTRUCT& item) const {
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
     DrawEdge(item.hDC, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     const Wide text = windowText(item.hwndItem);
-    const layout::Font& f = layout::kCommand1.font;
-    HGDIOBJ old = SelectObject(item.hDC, font(f.face, f.points, f.bold));
+    HGDIOBJ old = SelectObject(item.hDC, font(layout::kCommand1.font));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, RGB(0, 0, 0));
     RECT textRect = r;
@@ -670,12 +715,15 @@ std::string ShutdownWindowWin32::caption() const {
 
 void ShutdownWindowWin32::setCaption(const std::string& caption) {
     SetWindowTextW(command1_, widen(caption).c_str());
+    // Screen readers hear of the new caption from this event. Windows sends it for a new
+    // window text by itself, Wine 8 does not; where both come, the second only repeats it.
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, command1_, OBJID_WINDOW, CHILDID_SELF);
     InvalidateRect(command1_, nullptr, TRUE);
 }
 
 void ShutdownWindowWin32::setTimerEnabled(bool enabled) {
     if (enabled) {
-        SetTimer(hwnd_, kTimer1, static_cast<UINT>(layout::kTimerIntervalMs), nullptr);
+        SetTimer(hwnd_, kTimer1, static_cast<UINT>(kTickMs), nullptr);
     } else {
         KillTimer(hwnd_, kTimer1);
     }

@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <array>
+#include <iterator>
 #include <string>
-#include <vector>
 
 #include "Shutdown.h"
+#include "WindowOpsOverrides.h"
+#include "layout.h"
 
 namespace lumora {
 
@@ -31,36 +33,30 @@ class ShutdownWindowWin32 : public WindowOps {
     // The dots per inch the window is laid out for now.
     UINT dpi() const { return dpi_; }
 
-    std::string pickerText(Picker picker) const override;
-    void setPickerText(Picker picker, const std::string& text) override;
-    void appendPickerItem(Picker picker, const std::string& text) override;
-    void setPickerEnabled(Picker picker, bool enabled) override;
-    std::string caption() const override;
-    void setCaption(const std::string& caption) override;
-    void setTimerEnabled(bool enabled) override;
-    void setTitle(const std::string& title) override;
-    bool isMinimized() const override;
-    void showError(const std::string& text, const std::string& title) override;
-    void beep() override;
-    void selectPickerText(Picker picker) override;
+    LUMORA_WINDOW_OPS_OVERRIDES
 
   private:
-    struct SizedFont {
-        const char* face;
-        double points;
-        bool bold;
-        HFONT font;
-    };
-
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+    // Hands each message to its own handler below, or to Windows.
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+    LRESULT onCreate();
+    LRESULT onDpiChanged(UINT dpi, const RECT& suggested);
+    LRESULT onActivate(bool active);
+    // True when the command was the window's to handle.
+    bool onCommand(WORD id, WORD code, HWND control);
+    LRESULT onEraseBackground(HDC dc);
+    LRESULT onPaint();
+    LRESULT onCtlColorStatic(HDC dc, HWND control);
+
     void createControls();
+    void createPicker(size_t i);
     // Fonts, icons, picture strip and every place and size, for dpi.
     void applyDpi(UINT dpi);
     void placeControls();
+    void widenField(HWND box, HDC dc);
     SIZE frameSize() const;
     int scaled(int pixels) const;
-    HFONT font(const char* face, double points, bool bold) const;
+    HFONT font(layout::FontRole role) const;
     void paint(HDC dc) const;
     void drawButton(const DRAWITEMSTRUCT& item) const;
     HWND combo(Picker picker) const { return combos_[static_cast<int>(picker)]; }
@@ -76,9 +72,9 @@ class ShutdownWindowWin32 : public WindowOps {
     HWND lastFocus_ = nullptr;
     HBRUSH background_ = nullptr;
     HBRUSH buttonFace_ = nullptr;
-    std::vector<SizedFont> fonts_;
-    HBITMAP strip_ = nullptr;       // as drawn, 96 DPI
-    HBITMAP shownStrip_ = nullptr;  // at the window's whole-number scale
+    std::array<HFONT, std::size(layout::kFonts)> fonts_{};  // by layout::FontRole
+    HBITMAP strip_ = nullptr;                               // as drawn, 96 DPI
+    HBITMAP shownStrip_ = nullptr;                          // at the window's scale
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
 };

@@ -1,0 +1,198 @@
+// The main window's helper widgets.
+#include "Widgets.h"
+
+#include <QAbstractItemView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStringListModel>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "pictures.h"
+
+namespace lumora {
+
+QFont toQFont(const layout::Font& f) {
+    QFont font(QString::fromLatin1(f.face));
+    // Where the face is missing, fontconfig's nearest sans-serif stands in at the same size.
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(f.points);
+    font.setBold(f.bold);
+    return font;
+}
+
+void useStyle(QWidget* root, QStyle* style) {
+    root->setStyle(style);
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        w->setStyle(style);
+    }
+}
+
+void FlatColourButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, face_);
+    const bool down = isDown();
+    const QColor light = face_.lighter(130);
+    const QColor dark = face_.darker(200);
+    // Two-pixel bevel: light above and to the left when raised, dark when pressed.
+    for (int i = 0; i < 2; ++i) {
+        const QRect e = r.adjusted(i, i, -1 - i, -1 - i);
+        p.setPen(down ? dark : (i == 0 ? QColor(Qt::white) : light));
+        p.drawLine(e.topLeft(), e.topRight());
+        p.drawLine(e.topLeft(), e.bottomLeft());
+        p.setPen(down ? light : (i == 0 ? QColor(Qt::black) : dark));
+        p.drawLine(e.bottomLeft(), e.bottomRight());
+        p.drawLine(e.topRight(), e.bottomRight());
+    }
+    p.setPen(Qt::black);
+    p.setFont(font());
+    p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(r.adjusted(5, 5, -6, -6));
+    }
+}
+
+void FlatColourButton::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
+}
+
+QPixmap PictureIconEngine::pixmap(const QSize& size, QIcon::Mode, QIcon::State) {
+    if (size.width() <= 16 && size.height() <= 16) {
+        return QPixmap(pictures::icon16());
+    }
+    const int factor = std::max(1, std::min(size.width(), size.height()) / 32);
+    if (factor == 1) {
+        return QPixmap(pictures::icon32());
+    }
+    // Each pixel copied into a square by hand: cheaper to start than the general image
+    // transformation, for the one thing needed of it.
+    const QImage icon32 = QImage(pictures::icon32()).convertToFormat(QImage::Format_ARGB32);
+    QImage large(icon32.size() * factor, QImage::Format_ARGB32);
+    for (int y = 0; y < large.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(icon32.constScanLine(y / factor));
+        auto* to = reinterpret_cast<QRgb*>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            to[x] = from[x / factor];
+        }
+    }
+    return QPixmap::fromImage(std::move(large));
+}
+
+void PictureIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+                              QIcon::State state) {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+}
+
+QList<QSize> PictureIconEngine::availableSizes(QIcon::Mode, QIcon::State) {
+    return {QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)};
+}
+
+PictureBox::PictureBox(QWidget* parent) : QLabel(parent), picture_(pictures::strip()) {
+    resize(picture_.size());
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // The scale of what is painted on, a screen or an image; the widget's own may differ.
+    const qreal scale = p.paintEngine()->paintDevice()->devicePixelRatioF();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::floor(scale));
+    p.drawPixmap(0, 0, picture_);
+    if (hasFocus()) {
+        // Inside the part that shows: the strip sticks out past the window's left edge.
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(3, 1, -2, -2));
+    }
+}
+
+PickerCombo::PickerCombo(QWidget* parent, QStyle* style) : QComboBox(parent) {
+    // Before the box has parts or is polished, when a style costs least to change.
+    setStyle(style);
+    // Plain texts are all a picker's list holds: the default model's items would take
+    // several times their memory.
+    setModel(new QStringListModel(this));
+    // A line edit of its own makes the box editable without building the list now.
+    setLineEdit(new QLineEdit(this));
+}
+
+void PickerCombo::showPopup() {
+    listBuilt_ = true;
+    if (view()->window()->style() != style()) {
+        useStyle(view()->window(), style());
+    }
+    QComboBox::showPopup();
+}
+
+void PickerCombo::changeEvent(QEvent* e) {
+    if (e->type() != QEvent::StyleChange || listBuilt_) {
+        QComboBox::changeEvent(e);
+        return;
+    }
+    QWidget::changeEvent(e);
+    QResizeEvent placed(size(), size());
+    QComboBox::resizeEvent(&placed);
+}
+
+void PickerCombo::focusOutEvent(QFocusEvent* e) {
+    QComboBox::focusOutEvent(e);
+    if (e->reason() != Qt::PopupFocusReason) {
+        lineEdit()->setCursorPosition(0);
+    }
+}
+
+Announcement::Announcement(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 1, 1);
+    hide();
+}
+
+void Announcement::announce(const QString& text) {
+    hide();
+    setAccessibleName(text);
+    show();
+}
+
+namespace {
+
+// What a line edit needs to show three digits without scrolling: the text, one pixel
+// for the cursor after it, and the line edit's own margin of two pixels each side. The
+// digits of a face are as wide as each other (so that figures line up in columns); only
+// the "0" the pickers show anyway is measured, which costs no glyph more at start.
+int fieldWidthFor(const QFontMetrics& metrics) {
+    return 3 * metrics.horizontalAdvance(QLatin1Char('0')) + 1 + 2 * 2;
+}
+
+}  // namespace
+
+QRect PickerStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                  SubControl part, const QWidget* widget) const {
+    QRect r = QProxyStyle::subControlRect(control, option, part, widget);
+    if (control != CC_ComboBox || (part != SC_ComboBoxEditField && part != SC_ComboBoxArrow)) {
+        return r;
+    }
+    const QRect field = QProxyStyle::subControlRect(control, option, SC_ComboBoxEditField, widget);
+    // Measured once: the pickers' font is the layout's and stays, and a style is asked for
+    // these parts over and over.
+    if (fieldWidth_ == 0) {
+        fieldWidth_ = fieldWidthFor(option->fontMetrics);
+    }
+    const int lacking = std::max(0, fieldWidth_ - field.width());
+    if (part == SC_ComboBoxEditField) {
+        r.setRight(r.right() + lacking);
+    } else {
+        r.setLeft(r.left() + lacking);
+    }
+    return r;
+}
+
+}  // namespace lumora

@@ -1,0 +1,119 @@
+// The helper widgets the main window is built of, each drawn or behaving as the layout
+// asks whatever the desktop's widget style: the coloured button, the picture strip and
+// the window's icon, and the pickers with their style.
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+#include <QFont>
+#include <QIconEngine>
+#include <QLabel>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRect>
+
+#include "layout.h"
+
+namespace lumora {
+
+inline QColor toQColor(layout::Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+inline QRect toQRect(layout::Rect r) {
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
+QFont toQFont(const layout::Font& f);
+
+// Gives a widget and everything in it the style: a widget's style, unlike its palette,
+// does not pass on to its children.
+void useStyle(QWidget* root, QStyle* style);
+
+// A push button painted in its own colour with a raised edge, the same under every
+// widget style. Cheaper than a style sheet, which would pull in the style sheet engine
+// for one colour.
+class FlatColourButton : public QPushButton {
+  public:
+    FlatColourButton(QColor face, QWidget* parent) : QPushButton(parent), face_(face) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    // Enter presses the focused button, as Space does; a button outside a dialog would
+    // otherwise ignore it.
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    QColor face_;
+};
+
+// The window's icon, drawn from the compiled-in pictures when the desktop asks: the
+// larger sizes are the 32 px image with each pixel made a square, as the desktop's icon
+// files are, and live only while they are handed over.
+class PictureIconEngine : public QIconEngine {
+  public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override;
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override;
+    QIconEngine* clone() const override { return new PictureIconEngine; }
+};
+
+// The strip scaled to the screen: pixel for pixel at whole-number scales, where
+// smoothing would only blur its one-pixel strokes; smoothed at fractional ones.
+class PictureBox : public QLabel {
+  public:
+    explicit PictureBox(QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QPixmap picture_;
+};
+
+// A picker whose list and its frame are made only when the list is first opened:
+// most runs never open one.
+class PickerCombo : public QComboBox {
+  public:
+    PickerCombo(QWidget* parent, QStyle* style);
+    void showPopup() override;
+
+  protected:
+    // A combo box builds its list to hand a new style on to it; until the list is
+    // opened, only the field is placed anew.
+    void changeEvent(QEvent* e) override;
+    // A text too long for the field shows from its first character once the user has
+    // moved on, not from where the cursor had scrolled it.
+    void focusOutEvent(QFocusEvent* e) override;
+
+  private:
+    bool listBuilt_ = false;
+};
+
+// Says a new caption of the button to screen readers on Linux, where Qt 6.4's bridge
+// gives them no new name with a name change (it sends the button itself as the new name,
+// which Orca 43 cannot speak, and so it drops every later change too). A notification
+// that appears is spoken by its name: this one shows for a moment on each change, the
+// size of one pixel, drawn as nothing and deaf to the mouse.
+class Announcement : public QWidget {
+  public:
+    explicit Announcement(QWidget* parent);
+    void announce(const QString& text);
+};
+
+// The layout's style for the pickers, with the field wide enough for any three digits in
+// the picker's font: the drop-down button gives up what the field lacks. Three digits
+// ("100" minutes) are a time people type, and a field that scrolled them out of sight
+// would show "00". The picker's own place and size stay the layout's.
+class PickerStyle : public QProxyStyle {
+  public:
+    PickerStyle() : QProxyStyle(QStringLiteral("fusion")) {}
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override;
+
+  private:
+    mutable int fieldWidth_ = 0;  // what three digits need; 0 until first asked
+};
+
+}  // namespace lumora

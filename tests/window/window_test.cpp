@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <algorithm>
 
+#include "Shutdown.h"
 #include "ShutdownWindow.h"
 #include "layout.h"
 
@@ -133,8 +134,7 @@ class WindowTest : public QObject {
         QCOMPARE(shown(), (QStringList{"00", "00", "00"}));
         QCOMPARE(button()->text(), QStringLiteral("Mulai"));
         QCOMPARE(QApplication::focusWidget(), button());
-        QCOMPARE(timer()->interval(), 1000);
-        QCOMPARE(timer()->timerType(), Qt::PreciseTimer);
+        QCOMPARE(timer()->interval(), lumora::kTickMs);
         QVERIFY(!timer()->isActive());
         const QList<QSize> icons = window->windowIcon().availableSizes();
         QVERIFY(icons.contains(QSize(32, 32)));

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
@@ -184,14 +185,14 @@ void ShutdownWindow::createPicture() {
 }
 
 void ShutdownWindow::createPickers(const std::array<QLabel*, 3>& labels, QStyle* style) {
+    // Lent to each picker in turn while it is made, in place of a completer of its own.
+    QCompleter standIn;
     for (std::size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& entry = layout::kPickerBoxes[i];
-        auto* combo = new PickerCombo(this, style);
+        auto* combo = new PickerCombo(this, style, &standIn);
         combo->setObjectName(QString::fromLatin1(entry.name));
         // Typing a time and pressing Enter must not add it to the list.
         combo->setInsertPolicy(QComboBox::NoInsert);
-        // Inline completion would turn a typed "1" into the list's "10" when the focus moves on.
-        combo->setCompleter(nullptr);
         combo->setGeometry(toQRect(entry.rect));
         combo->setEditText(QString::fromLatin1(teks::kNol));
         // The buddy makes the label the picker's "labelled by", which is how screen readers

@@ -2,6 +2,7 @@
 #include "Widgets.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,14 +77,19 @@ QPixmap PictureIconEngine::pixmap(const QSize& size, QIcon::Mode, QIcon::State) 
         return QPixmap(pictures::icon32());
     }
     // Each pixel copied into a square by hand: cheaper to start than the general image
-    // transformation, for the one thing needed of it.
+    // transformation, for the one thing needed of it. A row is made once, then copied to
+    // the other rows of its squares.
     const QImage icon32 = QImage(pictures::icon32()).convertToFormat(QImage::Format_ARGB32);
     QImage large(icon32.size() * factor, QImage::Format_ARGB32);
-    for (int y = 0; y < large.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(icon32.constScanLine(y / factor));
-        auto* to = reinterpret_cast<QRgb*>(large.scanLine(y));
-        for (int x = 0; x < large.width(); ++x) {
+    const int width = large.width();
+    for (int y = 0; y < icon32.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(icon32.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(large.scanLine(y * factor));
+        for (int x = 0; x < width; ++x) {
             to[x] = from[x / factor];
+        }
+        for (int copy = 1; copy < factor; ++copy) {
+            std::copy_n(to, width, reinterpret_cast<QRgb*>(large.scanLine(y * factor + copy)));
         }
     }
     return QPixmap::fromImage(std::move(large));
@@ -115,14 +121,19 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
 }
 
-PickerCombo::PickerCombo(QWidget* parent, QStyle* style) : QComboBox(parent) {
+PickerCombo::PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent) : QComboBox(parent) {
     // Before the box has parts or is polished, when a style costs least to change.
     setStyle(style);
     // Plain texts are all a picker's list holds: the default model's items would take
     // several times their memory.
     setModel(new QStringListModel(this));
-    // A line edit of its own makes the box editable without building the list now.
-    setLineEdit(new QLineEdit(this));
+    // A line edit of its own makes the box editable without building the list now. With a
+    // completer on it the box makes none of its own, which would cost several times a bare
+    // one to set up on the list, only to be thrown away: the picker completes nothing.
+    auto* edit = new QLineEdit(this);
+    edit->setCompleter(lent);
+    setLineEdit(edit);
+    setCompleter(nullptr);
 }
 
 void PickerCombo::showPopup() {

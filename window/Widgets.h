@@ -15,6 +15,8 @@
 
 #include "layout.h"
 
+class QCompleter;
+
 namespace lumora {
 
 inline QColor toQColor(layout::Rgb c) {
@@ -73,10 +75,13 @@ class PictureBox : public QLabel {
 };
 
 // A picker whose list and its frame are made only when the list is first opened:
-// most runs never open one.
+// most runs never open one. It completes nothing: inline completion would turn a typed
+// "1" into the list's "10" when the focus moves on.
 class PickerCombo : public QComboBox {
   public:
-    PickerCombo(QWidget* parent, QStyle* style);
+    // `lent`: any completer, to stand in while the box is made; it is handed back unused
+    // and may be lent to the next picker.
+    PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent);
     void showPopup() override;
 
   protected:

@@ -17,16 +17,17 @@ GNOME_HOLDS_S = 10
 # What GNOME answers, late, when someone presses Cancel in its dialog.
 CANCELLED = "org.freedesktop.DBus.Error.Failed"
 
-# Each row: the desktop, whether each of its session managers runs from the start (or the
-# bus starts it when asked for), those session managers with their methods, and the one
-# asked with the calls it takes.
+# Each row: the desktop, its session managers with their methods and whether each runs
+# from the start (or the bus starts it when asked for), and the one asked with the calls it
+# takes.
 REFUSING_DESKTOPS = [
-    ("xfce busy", [True],
-     [(XFCE, {"Shutdown": ("b", refuse("org.xfce.SessionManager.Error.Failed"))})],
+    ("xfce busy",
+     [(XFCE, {"Shutdown": ("b", refuse("org.xfce.SessionManager.Error.Failed"))}, True)],
      (XFCE.name, ["Shutdown True"])),
-    ("plasma refusing", [True, False],
-     [(KSMSERVER, {}),
-      (KDE, {"logoutAndShutdown": ("", refuse("org.freedesktop.DBus.Error.AccessDenied"))})],
+    ("plasma refusing",
+     [(KSMSERVER, {}, True),
+      (KDE, {"logoutAndShutdown": ("", refuse("org.freedesktop.DBus.Error.AccessDenied"))},
+       False)],
      (KDE.name, ["logoutAndShutdown"])),
 ]
 
@@ -69,11 +70,11 @@ class SessionManagerMocks(unittest.TestCase):
             self.assertEqual(s.bus.power_off_calls(), [])
 
     def test_refusal_in_time_shows_one_error_and_never_reaches_the_login_manager(self):
-        for desktop, install, mocks, asked in REFUSING_DESKTOPS:
+        for desktop, mocks, asked in REFUSING_DESKTOPS:
             with self.subTest(desktop), \
                     LumoraSession(PROGRAM, session_bus=PrivateSessionBus()) as s:
                 started = {}
-                for running, (manager, methods) in zip(install, mocks):
+                for manager, methods, running in mocks:
                     add = s.session_bus.start_mock if running else s.session_bus.install_mock
                     started[manager.name] = add(manager, methods, s.env())
                 start_one_second(s)
@@ -81,6 +82,7 @@ class SessionManagerMocks(unittest.TestCase):
                 hold(lambda: s.error_boxes() == [box], 1, "a second message showed")
                 self.assertEqual(started[asked[0]].calls(), asked[1])
                 self.assertEqual(s.bus.power_off_calls(), [])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

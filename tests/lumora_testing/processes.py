@@ -105,13 +105,26 @@ def wait_until(predicate, timeout, message):
     return wait_for(predicate, bool, timeout, message)
 
 
+def _state(stat_path):
+    """The state letter of a process or thread from its /proc stat file (R runs or waits
+    for a CPU, Z and X are ended): the field after the name, which may hold ")" itself."""
+    with open(stat_path) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def alive(pid):
+    """Whether the process pid (any process, not only the test's own children) is there and
+    has not ended; False for None, while there is no process id yet."""
+    try:
+        return _state("/proc/%s/stat" % pid) not in "ZX"
+    except (OSError, IndexError):
+        return False
+
+
 def runnable(pid):
     """Whether any of the process's threads runs or waits for a CPU to run on."""
-    for task in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
-            if f.read().rsplit(")", 1)[1].split()[0] == "R":
-                return True
-    return False
+    return any(_state("/proc/%d/task/%s/stat" % (pid, task)) == "R"
+               for task in os.listdir("/proc/%d/task" % pid))
 
 
 def wait_quiet(process, what, seconds, timeout):

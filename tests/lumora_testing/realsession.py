@@ -11,7 +11,7 @@ import os
 import signal
 import subprocess
 
-from .processes import start, wait_until
+from .processes import alive, start, wait_until
 from .session import LumoraSession
 from .sessionbus import PrivateSessionBus, assert_buses_own
 
@@ -146,12 +146,7 @@ class RealSession(LumoraSession):
         return notes
 
     def client_running(self):
-        pid = self.client_notes().get("pid")
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                return f.read().rsplit(") ", 1)[1][0] not in "ZX"
-        except (OSError, IndexError):
-            return False
+        return alive(self.client_notes().get("pid"))
 
     def stand_ins_called(self):
         if not os.path.exists(self.stand_in_log):

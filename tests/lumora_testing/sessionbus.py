@@ -26,7 +26,7 @@ from collections import namedtuple
 import dbus
 
 from .privatebus import PYTHON, PrivateBus, inside_folder
-from .processes import STOP_TIMEOUT, running, start, stop, wait_for, wait_until
+from .processes import STOP_TIMEOUT, alive, running, start, stop, wait_for, wait_until
 
 ACCESSIBILITY_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 A11Y_BUS = "org.a11y.Bus"
@@ -84,11 +84,15 @@ class PrivateSessionBus(PrivateBus):
     REAL_PLACES = ("/run/user/", "/var/run/user/")
     STARTS_SERVICES = True
 
+    def _no_system_bus(self):
+        """The address of a system bus where nothing listens."""
+        return "unix:path=" + os.path.join(self.dir, "no-system")
+
     def _daemon_env(self):
         # A service started without the test's environment finds this bus, and a system
         # bus where nothing listens.
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address,
-                   DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + os.path.join(self.dir, "no-system"))
+                   DBUS_SYSTEM_BUS_ADDRESS=self._no_system_bus())
         env.pop("SESSION_MANAGER", None)
         return env
 
@@ -128,7 +132,7 @@ class PrivateSessionBus(PrivateBus):
         Gives the service, which is ended with the bus."""
         if system_bus is None:
             self.assert_own(env)
-            env = dict(env, DBUS_SYSTEM_BUS_ADDRESS=self._daemon_env()["DBUS_SYSTEM_BUS_ADDRESS"])
+            env = dict(env, DBUS_SYSTEM_BUS_ADDRESS=self._no_system_bus())
         else:
             assert_buses_own(env, system_bus, self)
         service = StartedService(self, name)
@@ -201,11 +205,7 @@ class StartedService:
         return self.pid() is not None
 
     def running(self):
-        try:
-            with open("/proc/%d/stat" % self.pid()) as f:
-                return f.read().rsplit(") ", 1)[1][0] not in "ZX"
-        except (OSError, TypeError, IndexError):
-            return False
+        return alive(self.pid())
 
     def end(self):
         """Ends it as processes.stop does, though it is the bus's child and not the test's."""

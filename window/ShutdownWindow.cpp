@@ -151,10 +151,7 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     createButton();
     setFocusOrder();
     if (style != nullptr) {
-        useStyle(this, style);
-        for (QComboBox* combo : combos_) {
-            combo->setStyle(pickerStyle);
-        }
+        useStyle(this, style);  // the pickers keep theirs
     }
     createTimer();
     shutdown_.onLoad();

@@ -29,7 +29,9 @@ QFont toQFont(const layout::Font& f) {
 void useStyle(QWidget* root, QStyle* style) {
     root->setStyle(style);
     for (QWidget* w : root->findChildren<QWidget*>()) {
-        w->setStyle(style);
+        if (!w->testAttribute(Qt::WA_SetStyle)) {
+            w->setStyle(style);
+        }
     }
 }
 

@@ -30,7 +30,8 @@ inline QRect toQRect(layout::Rect r) {
 QFont toQFont(const layout::Font& f);
 
 // Gives a widget and everything in it the style: a widget's style, unlike its palette,
-// does not pass on to its children.
+// does not pass on to its children. A widget in it that was given a style of its own
+// keeps that one.
 void useStyle(QWidget* root, QStyle* style);
 
 // A push button painted in its own colour with a raised edge, the same under every

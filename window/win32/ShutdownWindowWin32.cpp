@@ -215,6 +215,17 @@ HBITMAP resized(HBITMAP picture, int width, int height) {
     return out;
 }
 
+// The advance of the widest digit in dc's font.
+int widestDigit(HDC dc) {
+    int digit = 0;
+    for (wchar_t c = L'0'; c <= L'9'; ++c) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, &c, 1, &extent);
+        digit = std::max(digit, static_cast<int>(extent.cx));
+    }
+    return digit;
+}
+
 HMENU controlId(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
@@ -412,6 +423,8 @@ void ShutdownWindowWin32::placeControls() {
 
     HDC dc = GetDC(hwnd_);
     HGDIOBJ oldFont = SelectObject(dc, font(layout::FontRole::Dialog));
+    // The pickers share the font, and so what their fields need.
+    const int fieldWidth = 3 * widestDigit(dc) + std::max(1, scaled(1));
     for (size_t i = 0; i < combos_.size(); ++i) {
         const layout::PickerBox& box = layout::kPickerBoxes[i];
         const layout::Label& label = box.label;
@@ -446,7 +459,7 @@ void ShutdownWindowWin32::placeControls() {
             field += off;
             SendMessageW(combos_[i], CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
         }
-        widenField(combos_[i], dc);
+        widenField(combos_[i], fieldWidth);
     }
     SelectObject(dc, oldFont);
     ReleaseDC(hwnd_, dc);
@@ -459,23 +472,16 @@ void ShutdownWindowWin32::placeControls() {
 
 // Three digits ("100" minutes) are a time people type, and the layout's narrow pickers
 // leave the field beside the drop-down button room for two: the text gets the whole
-// field, without margins, and the field as much of the button as three of the font's
-// widest digits and the caret after them need. The combo box keeps its place and size;
-// the button keeps the rest, its arrow in sight. dc has the picker's font.
-void ShutdownWindowWin32::widenField(HWND box, HDC dc) {
+// field, without margins, and the field as much of the button as `wanted` (three of the
+// font's widest digits and the caret after them) needs. The combo box keeps its place
+// and size; the button keeps the rest, its arrow in sight.
+void ShutdownWindowWin32::widenField(HWND box, int wanted) {
     COMBOBOXINFO parts{};
     parts.cbSize = sizeof parts;
     if (!GetComboBoxInfo(box, &parts) || parts.hwndItem == nullptr) {
         return;
     }
     SendMessageW(parts.hwndItem, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
-    int digit = 0;
-    for (wchar_t c = L'0'; c <= L'9'; ++c) {
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, &c, 1, &extent);
-        digit = std::max(digit, static_cast<int>(extent.cx));
-    }
-    const int wanted = 3 * digit + std::max(1, scaled(1));
     RECT field = parts.rcItem;
     const int lacking = wanted - (field.right - field.left);
     if (lacking > 0) {

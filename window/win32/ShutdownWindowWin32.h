@@ -53,7 +53,7 @@ class ShutdownWindowWin32 : public WindowOps {
     // Fonts, icons, picture strip and every place and size, for dpi.
     void applyDpi(UINT dpi);
     void placeControls();
-    void widenField(HWND box, HDC dc);
+    void widenField(HWND box, int wanted);
     SIZE frameSize() const;
     int scaled(int pixels) const;
     HFONT font(layout::FontRole role) const;

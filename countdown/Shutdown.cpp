@@ -33,10 +33,7 @@ void Shutdown::onActivate() {
 
 void Shutdown::onClick() {
     if (window_.caption() != teks::kMulai) {
-        window_.setCaption(teks::kMulai);
-        sisa_ = 0;
-        kondision();
-        window_.setTimerEnabled(false);
+        stop();
         return;
     }
 
@@ -69,6 +66,25 @@ void Shutdown::onClick() {
     window_.setCaption(teks::kStop);
     kondisioff();
     window_.setTimerEnabled(true);
+    window_.setStayAwake(true);
+}
+
+void Shutdown::onSlept() {
+    // Only a running countdown has anything to lose; an ended one has asked already.
+    if (sisa_ > 0) {
+        stop();
+    }
+}
+
+void Shutdown::stop() {
+    const bool counting = sisa_ > 0;
+    window_.setCaption(teks::kMulai);
+    sisa_ = 0;
+    kondision();
+    window_.setTimerEnabled(false);
+    if (counting) {
+        window_.setStayAwake(false);
+    }
 }
 
 void Shutdown::onTick() {
@@ -80,6 +96,8 @@ void Shutdown::onTick() {
     --sisa_;
     if (sisa_ == 0) {
         window_.setTimerEnabled(false);
+        // Let go first: the session ends the program, or a refusal leaves it ended.
+        window_.setStayAwake(false);
         if (!powerOff_()) {
             window_.showError(teks::kGagalPesan, teks::kGagalJudul);
         }

@@ -34,6 +34,9 @@ class WindowOps {
     virtual void beep() = 0;
     // Gives the picker the keyboard focus with its whole text selected, to be typed over.
     virtual void selectPickerText(Picker picker) = 0;
+    // While on, the machine does not go to sleep by itself when idle; the user's own
+    // Suspend, the lid and the power button still work. Off lets the idle sleep come again.
+    virtual void setStayAwake(bool awake) = 0;
 };
 
 // Starts the operating system's power-off and answers at once: true when accepted.
@@ -51,6 +54,10 @@ class Shutdown {
     void onActivate();  // only the first activation fills the lists
     void onClick();
     void onTick();
+    // The machine has slept and woken again. A countdown that was running stops, as Stop
+    // would: its ticks stood still during the sleep, and going on would power off a
+    // machine that somebody has just woken to use.
+    void onSlept();
 
     std::int32_t sisa() const { return sisa_; }
 
@@ -60,6 +67,8 @@ class Shutdown {
     void kondision();
     void kondisioff();
     void setPickersEnabled(bool enabled);
+    // Back to idle, the pickers keeping the time that was left.
+    void stop();
 
     WindowOps& window_;
     PowerOffRequest powerOff_;

@@ -13,10 +13,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
 #include <utility>
 
+#include "StayAwake.h"
 #include "Widgets.h"
 #include "layout.h"
 
@@ -129,8 +131,8 @@ QLabel* makeLabel(const layout::Label& entry, QWidget* parent) {
 
 }  // namespace
 
-ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
-    : QWidget(parent), shutdown_(*this, std::move(powerOff)) {
+ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, TakeHold takeHold, QWidget* parent)
+    : QWidget(parent), shutdown_(*this, std::move(powerOff)), takeHold_(std::move(takeHold)) {
     setUpFrame();
     QStyle* style = layoutStyle(this);
     const DialogFontWhileBuilding dialogFont;
@@ -156,6 +158,9 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, QWidget* parent)
     createTimer();
     shutdown_.onLoad();
 }
+
+// A hold still taken goes with the window: closed while counting, it lets go.
+ShutdownWindow::~ShutdownWindow() = default;
 
 void ShutdownWindow::setUpFrame() {
     setObjectName(QStringLiteral("Shutdown"));
@@ -239,7 +244,21 @@ void ShutdownWindow::createTimer() {
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setTimerType(Qt::PreciseTimer);
     timer1_->setInterval(kTickMs);
-    connect(timer1_, &QTimer::timeout, this, [this] { shutdown_.onTick(); });
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        // A tick that was due while the machine slept comes as it wakes, perhaps before
+        // the word of the sleep: it must not count down.
+        if (!stoppedBySleep()) {
+            shutdown_.onTick();
+        }
+    });
+}
+
+bool ShutdownWindow::stoppedBySleep() {
+    if (!hold_ || !hold_->slept()) {
+        return false;
+    }
+    shutdown_.onSlept();
+    return true;
 }
 
 void ShutdownWindow::centreOnScreen() {
@@ -313,6 +332,34 @@ void ShutdownWindow::setCaption(const std::string& caption) {
         announcement_ = new Announcement(this);
     }
     announcement_->announce(command1_->text());
+}
+
+void ShutdownWindow::setStayAwake(bool awake) {
+    if (wakeNotifier_ != nullptr) {
+        // Perhaps in its own signal: deleted once that has returned.
+        wakeNotifier_->setEnabled(false);
+        wakeNotifier_->deleteLater();
+        wakeNotifier_ = nullptr;
+    }
+    hold_.reset();
+    if (!awake || !takeHold_) {
+        return;
+    }
+    // GNOME lists the hold with the window it names; only X has window ids to give.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    hold_ = takeHold_(x11 ? static_cast<unsigned long>(winId()) : 0UL);
+    const int descriptor = hold_ ? hold_->wakeDescriptor() : -1;
+    if (descriptor < 0) {
+        return;
+    }
+    wakeNotifier_ =
+        new QSocketNotifier(static_cast<qintptr>(descriptor), QSocketNotifier::Read, this);
+    connect(wakeNotifier_, &QSocketNotifier::activated, this, [this] {
+        if (!stoppedBySleep() && hold_ && hold_->wakeDescriptor() < 0 && wakeNotifier_ != nullptr) {
+            // The bus is gone: its socket would stay readable for nothing.
+            wakeNotifier_->setEnabled(false);
+        }
+    });
 }
 
 void ShutdownWindow::setTimerEnabled(bool enabled) {

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <memory>
 
 #include "Shutdown.h"
 #include "WindowOpsOverrides.h"
@@ -14,9 +16,18 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSocketNotifier;
 class QStyle;
 
 namespace lumora {
+
+namespace StayAwake {
+class Hold;
+}
+
+// Takes the hold that keeps the machine from its idle sleep, for the given X window (0 for
+// none), until it is destroyed. Empty: the countdown takes none.
+using TakeHold = std::function<std::unique_ptr<StayAwake::Hold>(unsigned long window)>;
 
 class Announcement;
 
@@ -24,7 +35,8 @@ class ShutdownWindow : public QWidget, public WindowOps {
     Q_OBJECT
 
   public:
-    explicit ShutdownWindow(PowerOffRequest powerOff, QWidget* parent = nullptr);
+    ShutdownWindow(PowerOffRequest powerOff, TakeHold takeHold, QWidget* parent = nullptr);
+    ~ShutdownWindow() override;
 
     // Places the window in the middle of the screen it is about to appear on.
     void centreOnScreen();
@@ -43,6 +55,8 @@ class ShutdownWindow : public QWidget, public WindowOps {
     void createButton();
     void setFocusOrder();
     void createTimer();
+    // Whether the machine slept while the hold was taken; a countdown then stops.
+    bool stoppedBySleep();
 
     QComboBox* combo(Picker picker) const { return combos_[static_cast<std::size_t>(picker)]; }
     QWidget* widget(layout::Control control) const;
@@ -53,6 +67,9 @@ class ShutdownWindow : public QWidget, public WindowOps {
     QWidget* picture1_ = nullptr;
     Announcement* announcement_ = nullptr;  // made when first needed
     QTimer* timer1_ = nullptr;
+    TakeHold takeHold_;
+    std::unique_ptr<StayAwake::Hold> hold_;  // while counting
+    QSocketNotifier* wakeNotifier_ = nullptr;
 };
 
 }  // namespace lumora

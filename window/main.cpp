@@ -1,8 +1,12 @@
 // Lumora: switches the computer off after a delay.
 #include <QApplication>
 
+#include <memory>
+
 #include "MatiKomputer.h"
 #include "ShutdownWindow.h"
+#include "StayAwake.h"
+#include "texts.h"
 
 int main(int argc, char* argv[]) {
     // Wayland tells no program that its window is minimized, nor lets it centre its window;
@@ -16,7 +20,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMORA_APP_ID));
 
-    lumora::ShutdownWindow window(&lumora::MatiKomputer::requestPowerOff);
+    lumora::ShutdownWindow window(&lumora::MatiKomputer::requestPowerOff, [](unsigned long xid) {
+        return std::make_unique<lumora::StayAwake::Hold>(LUMORA_APP_ID,
+                                                         lumora::teks::kAlasanTerjaga, xid);
+    });
     window.centreOnScreen();
     window.show();
     return app.exec();

@@ -22,6 +22,7 @@ class FakeWindow : public WindowOps {
     std::array<PickerState, 3> pickers;
     std::string captionText = teks::kMulai;
     bool timerOn = false;
+    bool awake = false;  // whether the machine is kept from its idle sleep
     std::string title = teks::kJudul;
     bool minimized = false;
     int errorsShown = 0;
@@ -77,6 +78,10 @@ class FakeWindow : public WindowOps {
     }
     void beep() override { log.push_back("beep"); }
     void selectPickerText(Picker p) override { log.push_back("select " + name(p)); }
+    void setStayAwake(bool on) override {
+        awake = on;
+        log.push_back(on ? "awake on" : "awake off");
+    }
 
     static std::string name(Picker p) { return "Combo" + std::to_string(static_cast<int>(p) + 1); }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeWindow.h"
@@ -25,9 +26,14 @@ class ShutdownTest : public ::testing::Test {
     // Whether the timer still ran when the last request went out: it must not, or the
     // next tick could come while the system is already powering off.
     bool timerOnAtRequest = false;
+    // Whether the machine was still kept awake when the last request went out: the
+    // session's end would otherwise find the program still holding it up.
+    bool awakeAtRequest = false;
     Shutdown shutdown{window, [this] {
                           ++powerOffs;
                           timerOnAtRequest = window.timerOn;
+                          awakeAtRequest = window.awake;
+                          window.log.push_back("power off");
                           return powerOffAccepts;
                       }};
 
@@ -48,23 +54,32 @@ class ShutdownTest : public ::testing::Test {
         return ticks;
     }
 
+    // The machine is kept awake exactly while a countdown runs.
     void expectIdle() {
         EXPECT_EQ(window.captionText, teks::kMulai);
         EXPECT_TRUE(window.pickersEnabled());
         EXPECT_FALSE(window.timerOn);
+        EXPECT_FALSE(window.awake);
         EXPECT_EQ(shutdown.sisa(), 0);
     }
     void expectRunning() {
         EXPECT_EQ(window.captionText, teks::kStop);
         EXPECT_TRUE(window.pickersDisabled());
         EXPECT_TRUE(window.timerOn);
+        EXPECT_TRUE(window.awake);
         EXPECT_GT(shutdown.sisa(), 0);
     }
     void expectEnded() {
         EXPECT_EQ(window.captionText, teks::kStop);
         EXPECT_TRUE(window.pickersDisabled());
         EXPECT_FALSE(window.timerOn);
+        EXPECT_FALSE(window.awake);
         EXPECT_EQ(shutdown.sisa(), 0);
+    }
+    // How often the machine was told to stay awake, and to sleep again, so far.
+    std::pair<long, long> awakeCalls() const {
+        return {std::count(window.log.begin(), window.log.end(), "awake on"),
+                std::count(window.log.begin(), window.log.end(), "awake off")};
     }
 };
 
@@ -143,6 +158,7 @@ TEST_F(ShutdownTest, OneSecondEndsAtTheFirstTickWithOneRequestAfterTheTimerStops
     EXPECT_EQ(runToEnd(), 1);
     EXPECT_EQ(powerOffs, 1);
     EXPECT_FALSE(timerOnAtRequest);
+    EXPECT_FALSE(awakeAtRequest);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"0", "00", "00"}));
     EXPECT_EQ(window.errorsShown, 0);
     expectEnded();
@@ -271,6 +287,7 @@ TEST_F(ShutdownTest, RefusedRequestShowsOneMessageAndLeavesTheWindowEnded) {
     runToEnd();
     EXPECT_EQ(powerOffs, 1);
     EXPECT_FALSE(timerOnAtRequest);
+    EXPECT_FALSE(awakeAtRequest);
     EXPECT_EQ(window.errorsShown, 1);
     EXPECT_EQ(window.errorTitle, teks::kGagalJudul);
     EXPECT_EQ(window.errorText, teks::kGagalPesan);
@@ -291,6 +308,89 @@ TEST_F(ShutdownTest, StopBeforeTheEndSendsNothing) {
     EXPECT_EQ(powerOffs, 0);
     expectIdle();
 }
+
+// Kept awake from the start until Stop, or until zero, where it lets go before it asks
+// for the power-off: once per countdown each, whichever way it ends.
+TEST_F(ShutdownTest, StaysAwakeOnlyWhileCounting) {
+    window.type("00", "00", "03");
+    shutdown.onClick();
+    EXPECT_EQ(awakeCalls(), std::make_pair(1L, 0L));
+    shutdown.onTick();
+    shutdown.onClick();
+    EXPECT_EQ(awakeCalls(), std::make_pair(1L, 1L));
+    shutdown.onClick();  // the two seconds that were left
+    runToEnd();
+    EXPECT_EQ(awakeCalls(), std::make_pair(2L, 2L));
+    const auto off = std::find(window.log.rbegin(), window.log.rend(), "awake off");
+    const auto request = std::find(window.log.rbegin(), window.log.rend(), "power off");
+    EXPECT_GT(off - window.log.rbegin(), request - window.log.rbegin())
+        << "the last countdown let go after its power-off request";
+    shutdown.onClick();  // from the end back to idle: nothing was held any more
+    EXPECT_EQ(awakeCalls(), std::make_pair(2L, 2L));
+    expectIdle();
+}
+
+// A sleep that came anyway, in every state: a running countdown stops as Stop would,
+// keeping what was left for one press to go on from; any other state stays as it was.
+enum class State { Idle, Counting, Ended, Refused };
+struct SleptCase {
+    const char* name;
+    State state;
+    std::array<std::string, 3> shownAfter;
+    bool idleAfter;  // else as before the sleep
+};
+
+class Slept : public ShutdownTest, public ::testing::WithParamInterface<SleptCase> {};
+
+TEST_P(Slept, StopsOnlyARunningCountdown) {
+    const auto& c = GetParam();
+    powerOffAccepts = c.state != State::Refused;
+    window.type("00", "01", "05");
+    if (c.state != State::Idle) {
+        shutdown.onClick();
+        for (int i = 0; i < 3; ++i) {
+            shutdown.onTick();
+        }
+    }
+    if (c.state == State::Ended || c.state == State::Refused) {
+        runToEnd(100);
+    }
+    const int errorsBefore = window.errorsShown;
+    window.log.clear();
+    shutdown.onSlept();
+    EXPECT_EQ(window.shown(), c.shownAfter);
+    if (c.idleAfter) {
+        expectIdle();
+    } else if (c.state == State::Idle) {
+        expectIdle();
+        EXPECT_TRUE(window.log.empty());
+    } else {
+        expectEnded();
+        EXPECT_TRUE(window.log.empty());
+    }
+    // Never a power-off or a message because of the sleep, nor from ticks that were due.
+    const int powerOffsBefore = powerOffs;
+    for (int i = 0; i < 70; ++i) {
+        shutdown.onTick();
+    }
+    EXPECT_EQ(powerOffs, powerOffsBefore);
+    EXPECT_EQ(window.errorsShown, errorsBefore);
+    EXPECT_EQ(window.shown(), c.shownAfter);
+    if (c.state == State::Counting) {
+        // One press goes on from what was left.
+        shutdown.onClick();
+        expectRunning();
+        EXPECT_EQ(shutdown.sisa(), 62);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Slept,
+    testing::Values(SleptCase{"idle", State::Idle, {"00", "01", "05"}, false},
+                    SleptCase{"counting", State::Counting, {"00", "01", "02"}, true},
+                    SleptCase{"at_zero", State::Ended, {"00", "00", "00"}, false},
+                    SleptCase{"refused", State::Refused, {"00", "00", "00"}, false}),
+    rows::Name{});
 
 // The longest choice, tick by tick: every shown text and title against a second
 // computation, the band changes included, and one request at the very end.

@@ -115,10 +115,13 @@ class WindowTest : public QObject {
     void init() {
         powerOffs = 0;
         accept = true;
-        window = std::make_unique<ShutdownWindow>([this] {
-            ++powerOffs;
-            return accept;
-        });
+        // No hold on sleep: the test's window must not reach the session it runs in.
+        window = std::make_unique<ShutdownWindow>(
+            [this] {
+                ++powerOffs;
+                return accept;
+            },
+            lumora::TakeHold{});
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -369,7 +372,7 @@ class WindowTest : public QObject {
     // its text; whatever the picker showed before the lists were filled stays.
     void fillingTheListsKeepsTheShownTexts() {
         window.reset();
-        window = std::make_unique<ShutdownWindow>([] { return true; });
+        window = std::make_unique<ShutdownWindow>([] { return true; }, lumora::TakeHold{});
         type("07", "08", "09");
         window->show();
         window->activateWindow();

@@ -19,4 +19,5 @@
     bool isMinimized() const override;                                          \
     void showError(const std::string& text, const std::string& title) override; \
     void beep() override;                                                       \
-    void selectPickerText(Picker picker) override;
+    void selectPickerText(Picker picker) override;                              \
+    void setStayAwake(bool awake) override;

@@ -14,6 +14,7 @@
 
 #include "layout.h"
 #include "resource_ids.h"
+#include "texts.h"
 
 namespace lumora {
 
@@ -523,6 +524,12 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
                 return 0;
             }
             break;
+        case WM_POWERBROADCAST:
+            // Sent on every resume, whoever woke the machine.
+            if (w == PBT_APMRESUMEAUTOMATIC) {
+                shutdown_.onSlept();
+            }
+            return TRUE;
         case WM_ERASEBKGND:
             return onEraseBackground(reinterpret_cast<HDC>(w));
         case WM_PAINT:
@@ -732,6 +739,13 @@ void ShutdownWindowWin32::setTimerEnabled(bool enabled) {
         SetTimer(hwnd_, kTimer1, static_cast<UINT>(kTickMs), nullptr);
     } else {
         KillTimer(hwnd_, kTimer1);
+    }
+}
+
+void ShutdownWindowWin32::setStayAwake(bool awake) {
+    hold_.reset();
+    if (awake) {
+        hold_ = std::make_unique<StayAwake::Hold>("", teks::kAlasanTerjaga, 0UL);
     }
 }
 

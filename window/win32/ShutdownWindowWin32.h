@@ -7,9 +7,11 @@
 
 #include <array>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "Shutdown.h"
+#include "StayAwake.h"
 #include "WindowOpsOverrides.h"
 #include "layout.h"
 
@@ -77,6 +79,7 @@ class ShutdownWindowWin32 : public WindowOps {
     HBITMAP shownStrip_ = nullptr;                          // at the window's scale
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
+    std::unique_ptr<StayAwake::Hold> hold_;  // while counting
 };
 
 }  // namespace lumora

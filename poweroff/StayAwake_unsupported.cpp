@@ -1,0 +1,21 @@
+// The stay-awake hold where this program knows no way to ask for one: it holds nothing back
+// and hears of no sleep, and the countdown runs as it would without it.
+#include "StayAwake.h"
+
+namespace lumora::StayAwake {
+
+struct Hold::State {};
+
+Hold::Hold(const char* /*appId*/, const char* /*reason*/, unsigned long /*window*/) {}
+
+Hold::~Hold() = default;
+
+int Hold::wakeDescriptor() const {
+    return -1;
+}
+
+bool Hold::slept() {
+    return false;
+}
+
+}  // namespace lumora::StayAwake

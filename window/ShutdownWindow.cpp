@@ -159,8 +159,11 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, TakeHold takeHold, QWid
     shutdown_.onLoad();
 }
 
-// A hold still taken goes with the window: closed while counting, it lets go.
-ShutdownWindow::~ShutdownWindow() = default;
+ShutdownWindow::~ShutdownWindow() {
+    // Closed while counting, the window lets go of the machine, its watch first: the
+    // descriptor it watches closes with the hold.
+    setStayAwake(false);
+}
 
 void ShutdownWindow::setUpFrame() {
     setObjectName(QStringLiteral("Shutdown"));

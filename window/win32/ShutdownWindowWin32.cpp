@@ -234,8 +234,9 @@ HMENU controlId(int id) {
 }
 
 // The routines of the accessibility and COM libraries the button's accessible object
-// needs, loaded from the system's folder when a screen reader first asks for it. Lumora.exe
-// imports none of these libraries: without a screen reader they are never loaded.
+// needs. Lumora.exe imports none of these libraries: they are loaded when a screen reader
+// first asks for the object, and from the system's folder, never from beside the program,
+// where a downloads folder may hold any DLL of the same name.
 struct Accessibility {
     decltype(&CreateStdAccessibleObject) createStandard = nullptr;
     decltype(&LresultFromObject) lresultFromObject = nullptr;

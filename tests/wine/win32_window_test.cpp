@@ -2,6 +2,7 @@
 // that scale, readable and typeable there, named for screen readers, and bound to the
 // countdown as on the Qt side. Controls are found by where the layout puts them.
 #include <gtest/gtest.h>
+#include <oleacc.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ShutdownWindowWin32.h"
@@ -552,33 +554,140 @@ TEST_F(Win32Window, EnterPressesTheFocusedButtonAndDoesNothingInAPicker) {
     EXPECT_EQ(window.caption(), teks::kMulai);
 }
 
-// What a screen reader hears of the caption turning: it listens, out of the program's
-// own context as screen readers do, for the name changes Windows announces.
-std::vector<HWND> renamed;
-void CALLBACK noteNameChange(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
-                             DWORD) {
-    if (event == EVENT_OBJECT_NAMECHANGE && object == OBJID_WINDOW && child == CHILDID_SELF) {
-        renamed.push_back(hwnd);
+TEST(Wine, IsToldApartFromWindows) {
+    EXPECT_TRUE(runsUnderWine());
+}
+
+// What a screen reader hears: it listens, out of the program's own context as screen
+// readers do, for the events the system and the program announce. Events come in the order
+// they were sent, so everything sent before a marker of the test's own has come with it.
+struct Heard {
+    DWORD event;
+    HWND hwnd;
+};
+std::vector<Heard> heard;
+constexpr DWORD kMarker = EVENT_AIA_START;
+void CALLBACK noteEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG, LONG, DWORD, DWORD) {
+    heard.push_back({event, hwnd});
+}
+
+class Listener {
+  public:
+    Listener()
+        : hook_(SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &noteEvent, GetCurrentProcessId(), 0,
+                                WINEVENT_OUTOFCONTEXT)) {
+        heard.clear();
+    }
+    ~Listener() { UnhookWinEvent(hook_); }
+    bool listening() const { return hook_ != nullptr; }
+
+    // The events for hwnd sent since the last call (event 0: of every kind), once all of
+    // them have come.
+    int count(ShutdownWindowWin32& window, HWND hwnd, DWORD event = 0) {
+        NotifyWinEvent(kMarker, window.handle(), OBJID_CLIENT, CHILDID_SELF);
+        const auto marked = [] {
+            return std::any_of(heard.begin(), heard.end(),
+                               [](const Heard& h) { return h.event == kMarker; });
+        };
+        EXPECT_TRUE(pumpUntil(window, marked, 5000)) << "the marker never came";
+        const auto n = std::count_if(heard.begin(), heard.end(), [&](const Heard& h) {
+            return h.hwnd == hwnd && (event == 0 || h.event == event);
+        });
+        heard.clear();
+        return static_cast<int>(n);
+    }
+
+  private:
+    HWINEVENTHOOK hook_;
+};
+
+// Windows announces a push button's new text by itself, Wine does not: the program makes
+// up for it there only, so that Windows' screen readers do not speak each caption twice.
+TEST_F(Win32Window, EachCaptionChangeIsAnnouncedOnceForTheButton) {
+    Listener listener;
+    ASSERT_TRUE(listener.listening());
+    typeInto(2, "30");
+    listener.count(window, command1());
+    for (const char* caption : {teks::kStop, teks::kMulai}) {
+        SendMessageW(command1(), BM_CLICK, 0, 0);
+        EXPECT_EQ(window.caption(), caption);
+        EXPECT_EQ(listener.count(window, command1(), EVENT_OBJECT_NAMECHANGE), 1) << caption;
     }
 }
 
-TEST_F(Win32Window, EachCaptionChangeIsAnnouncedForTheButton) {
-    renamed.clear();
-    HWINEVENTHOOK hook =
-        SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, &noteNameChange,
-                        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
-    ASSERT_NE(hook, nullptr);
-    typeInto(2, "30");
-    const auto announced = [&] { return std::count(renamed.begin(), renamed.end(), command1()); };
-    for (const char* caption : {teks::kStop, teks::kMulai}) {
-        const auto before = announced();
-        SendMessageW(command1(), BM_CLICK, 0, 0);
-        EXPECT_EQ(window.caption(), caption);
-        EXPECT_TRUE(pumpUntil(
-            window, [&] { return announced() > before; }, 5000))
-            << "no name change announced for " << caption;
+// What a screen reader reads of the button when asked ("where am I"), as one in another
+// process does: from a thread of its own, through COM, while the window's thread goes on
+// with its messages.
+struct ReadAloud {
+    HRESULT found = E_FAIL;
+    std::wstring name, description;
+};
+struct Reading {
+    HWND button;
+    ReadAloud read;
+};
+DWORD WINAPI readOnItsOwnThread(void* job) {
+    auto* reading = static_cast<Reading*>(job);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IAccessible* object = nullptr;
+    reading->read.found = AccessibleObjectFromWindow(
+        reading->button, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+    if (object != nullptr) {
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        for (auto [get, into] :
+             {std::pair{&IAccessible::get_accName, &reading->read.name},
+              std::pair{&IAccessible::get_accDescription, &reading->read.description}}) {
+            BSTR text = nullptr;
+            if ((object->*get)(self, &text) == S_OK && text != nullptr) {
+                *into = text;
+            }
+            SysFreeString(text);
+        }
+        object->Release();
     }
-    UnhookWinEvent(hook);
+    CoUninitialize();
+    return 0;
+}
+
+ReadAloud readButton(ShutdownWindowWin32& window, HWND button) {
+    Reading reading{button, {}};
+    HANDLE thread = CreateThread(nullptr, 0, &readOnItsOwnThread, &reading, 0, nullptr);
+    EXPECT_NE(thread, nullptr);
+    EXPECT_TRUE(pumpUntil(
+        window, [&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 10000))
+        << "the reading never ended";
+    CloseHandle(thread);
+    return reading.read;
+}
+
+// Said only when asked for: a tick announces nothing for the button.
+TEST_F(Win32Window, ButtonDescribesTheTimeLeftWhileCounting) {
+    const ReadAloud idle = readButton(window, command1());
+    ASSERT_EQ(idle.found, S_OK);
+    EXPECT_EQ(idle.name, widen(teks::kMulai));
+    EXPECT_EQ(idle.description, L"");
+
+    typeInto(1, "02");
+    typeInto(2, "05");
+    SendMessageW(command1(), BM_CLICK, 0, 0);
+    const ReadAloud started = readButton(window, command1());
+    EXPECT_EQ(started.name, widen(teks::kStop));
+    EXPECT_EQ(started.description, L"Sisa waktu = 00 : 02 : 05");
+
+    Listener listener;
+    ASSERT_TRUE(listener.listening());
+    for (const wchar_t* left : {L"Sisa waktu = 00 : 02 : 04", L"Sisa waktu = 00 : 02 : 03"}) {
+        SendMessageW(window.handle(), WM_TIMER, 1, 0);
+        EXPECT_EQ(listener.count(window, command1()), 0) << "a tick was announced";
+        EXPECT_EQ(readButton(window, command1()).description, left);
+    }
+
+    SendMessageW(command1(), BM_CLICK, 0, 0);
+    const ReadAloud stopped = readButton(window, command1());
+    EXPECT_EQ(stopped.name, widen(teks::kMulai));
+    EXPECT_EQ(stopped.description, L"");
 }
 
 // The message box of a refused power-off, seen as it opens: who owns it, then closed.

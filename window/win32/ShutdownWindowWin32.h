@@ -17,6 +17,9 @@
 
 namespace lumora {
 
+// True under Wine, which leaves some of the events Windows sends by itself unsent.
+bool runsUnderWine();
+
 class ShutdownWindowWin32 : public WindowOps {
   public:
     ShutdownWindowWin32(HINSTANCE instance, PowerOffRequest powerOff);
@@ -34,6 +37,10 @@ class ShutdownWindowWin32 : public WindowOps {
     HWND handle() const { return hwnd_; }
     // The dots per inch the window is laid out for now.
     UINT dpi() const { return dpi_; }
+    // While counting, the time left as the title shows it when minimized
+    // ("Sisa waktu = 00 : 29 : 59"); empty otherwise. Screen readers read it as the
+    // button's description.
+    std::string timeLeft() const;
 
     LUMORA_WINDOW_OPS_OVERRIDES
 

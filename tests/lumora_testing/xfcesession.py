@@ -132,9 +132,10 @@ class XfceSession(RealSession):
         def answers():
             running(self.power_manager, "xfce4-power-manager")
             try:
-                return self.power_manager_inhibitors() is not None
+                self.power_manager_inhibitors()
             except dbus.exceptions.DBusException:
                 return False
+            return True
         wait_until(answers, 30, "xfce4-power-manager never took inhibitors")
 
     def _power_management_call(self, method):

@@ -39,6 +39,7 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                lintian
                xfce4-session  # a real desktop session manager, for the power-off inside XFCE
                xfconf         # its settings daemon, which the session manager reads
+               xfce4-power-manager  # Xfce's power manager, whose idle sleep waits while counting
                plasma-workspace  # Plasma's session manager (ksmserver) and shutdown service
                at-spi2-core   # the accessibility bus launcher, as a desktop session starts it
                python3-pyatspi  # a screen reader's view of the window, over AT-SPI

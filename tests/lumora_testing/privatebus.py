@@ -1,11 +1,13 @@
 """A private system bus with a mock login manager, so that no test ever reaches the
-machine's real one: CI runs as root, and a real login manager would obey.
+machine's real one: CI runs as root, and a real login manager would obey. A power manager
+under test also gets a mock of the power daemon there, whose lid a test opens and closes.
 
 Every program a test starts gets `env()`, and `assert_own()` checks that environment
 before anything is started with it.
 """
 
 import contextlib
+import json
 import os
 import shutil
 import subprocess
@@ -19,6 +21,8 @@ LOGIN1 = "org.freedesktop.login1"
 LOGIN1_PATH = "/org/freedesktop/login1"
 MANAGER = "org.freedesktop.login1.Manager"
 MOCK = "org.freedesktop.DBus.Mock"
+UPOWER = "org.freedesktop.UPower"
+UPOWER_PATH = "/org/freedesktop/UPower"
 PYTHON = "/usr/bin/python3"
 
 
@@ -131,6 +135,7 @@ class PrivateSystemBus(PrivateBus):
 
     def __init__(self):
         self.mock = None
+        self.upower = None
         super().__init__()
 
     def env(self, base=None):
@@ -151,6 +156,23 @@ class PrivateSystemBus(PrivateBus):
                           (["-l", log_path] if log_path else []),
                           env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self.wait_owned(self.mock, LOGIN1, "the mock login manager")
+
+    def start_upower(self, parameters=None):
+        """Starts the mock power daemon, with the properties in parameters (dbusmock's upower
+        template: on mains power, a lid that is open, unless told otherwise)."""
+        env = self.env()
+        self.assert_own(env)
+        self.upower = start(self._stack,
+                            [PYTHON, "-m", "dbusmock", "--system", "--template", "upower"] +
+                            (["-p", json.dumps(parameters)] if parameters else []),
+                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        self.wait_owned(self.upower, UPOWER, "the mock power daemon")
+
+    def set_upower_property(self, name, value):
+        """Sets a property of the mock power daemon, which signals the change as upowerd
+        does (PropertiesChanged), so that power managers that watch it hear of it."""
+        self.connection.get_object(UPOWER, UPOWER_PATH).Set(
+            UPOWER, name, value, dbus_interface=dbus.PROPERTIES_IFACE)
 
     def _mock(self):
         return dbus.Interface(self.connection.get_object(LOGIN1, LOGIN1_PATH), MOCK)

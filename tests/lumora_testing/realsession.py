@@ -130,10 +130,15 @@ class RealSession(LumoraSession):
 
     def logind_calls(self):
         """The calls the mock login manager took, each as "Method args"."""
+        return [call for _, call in self.timed_logind_calls()]
+
+    def timed_logind_calls(self):
+        """The same calls, each as (the time it came, as time.time() gives it, "Method args")."""
         if not os.path.exists(self.logind_log):
             return []
         with open(self.logind_log) as f:
-            return [line.split(" ", 1)[1] for line in f.read().splitlines() if " " in line]
+            lines = [line.split(" ", 1) for line in f.read().splitlines() if " " in line]
+        return [(float(when), call) for when, call in lines]
 
     def client_notes(self):
         """What the session's program wrote down: the first value of each kind of line."""

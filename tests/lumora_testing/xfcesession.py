@@ -1,6 +1,8 @@
 """Lumora inside a real XFCE session: Debian's xfce4-session, with its own xfconfd on the
 session's private bus, settings that make its failsafe session hold the one program of the
-session, and the machine's autostart entries hidden (see realsession for the rest)."""
+session, and the machine's autostart entries hidden (see realsession for the rest). When
+asked, Xfce's own power manager joins it, with the mock power daemon on the private system
+bus, set to suspend soon."""
 
 import glob
 import os
@@ -8,13 +10,30 @@ import subprocess
 
 import dbus
 
-from .processes import start, wait_until
+from .processes import run_tool, running, start, wait_until
 from .realsession import RealSession
-from .sessionbus import XFCE
+from .sessionbus import XFCE, SessionManager, assert_buses_own
 
 XFCONFD = (glob.glob("/usr/lib/*/xfce4/xfconf/xfconfd") + ["xfconfd"])[0]
 # The session manager's state while nothing is going on, as GetState gives it.
 IDLE = 1
+
+# Where xfce4-power-manager takes inhibitors of its idle sleep: the service it owns itself.
+POWER_MANAGEMENT = SessionManager("org.freedesktop.PowerManagement",
+                                  "/org/freedesktop/PowerManagement/Inhibit",
+                                  "org.freedesktop.PowerManagement.Inhibit")
+# xfce4-power-manager's settings (channel, property under /xfce4-power-manager/, type,
+# value): on mains power it suspends after a minute without input, its shortest, and when the
+# lid closes; it locks no screen first, for no locker runs here, and keeps the lid from logind.
+POWER_CHANNEL = "xfce4-power-manager"
+SUSPEND_SOON = (("inactivity-on-ac", "uint", "1"),
+                ("inactivity-sleep-mode-on-ac", "uint", "1"),
+                ("lid-action-on-ac", "uint", "1"),
+                ("lock-screen-suspend-hibernate", "bool", "false"),
+                ("logind-handle-lid-switch", "bool", "false"))
+# Where xfce4-power-manager 4.18 looks to tell that logind runs. Without it, it suspends
+# through ConsoleKit or its own helper instead, which the mock login manager never hears of.
+LOGIND_SEATS = "/run/systemd/seats"
 
 SESSION_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-session" version="1.0">
@@ -50,6 +69,7 @@ def _xml_value(text):
 
 class XfceSession(RealSession):
     NAME = "xfce"
+    power_manager = None
 
     def _start_manager(self, client_program, client):
         self._write_settings(client_program, client)
@@ -90,3 +110,44 @@ class XfceSession(RealSession):
 
     def clients(self):
         return list(self._manager_call("ListClients"))
+
+    def start_power_manager(self, settings=SUSPEND_SOON):
+        """Starts Debian's xfce4-power-manager in the session as its autostart entry would,
+        with the mock power daemon on the system bus and settings (see SUSPEND_SOON), and
+        waits until it takes inhibitors. Started after Lumora, it is ended before it: an
+        inhibitor let go under Xvfb was seen to crash xfce4-power-manager 4.18.1 or hang it."""
+        if not os.path.isdir(LOGIND_SEATS):
+            raise RuntimeError("%s is missing: xfce4-power-manager would not suspend through "
+                               "logind" % LOGIND_SEATS)
+        self.bus.start_upower()
+        for name, kind, value in settings:
+            run_tool(["xfconf-query", "-c", POWER_CHANNEL, "-p", "/%s/%s" % (POWER_CHANNEL, name),
+                      "-n", "-t", kind, "-s", value], env=self.session_env)
+        env = dict(self.session_env, SESSION_MANAGER=self.client_notes()["SESSION_MANAGER"])
+        assert_buses_own(env, self.bus, self.session_bus)
+        with open(os.path.join(self.dir, "xfce4-power-manager.log"), "w") as log:
+            self.power_manager = start(self._stack, ["xfce4-power-manager"], env=env,
+                                       stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+        def answers():
+            running(self.power_manager, "xfce4-power-manager")
+            try:
+                self.power_manager_inhibitors()
+            except dbus.exceptions.DBusException:
+                return False
+            return True
+        wait_until(answers, 30, "xfce4-power-manager never took inhibitors")
+
+    def _power_management_call(self, method):
+        obj = self.session_bus.connection.get_object(POWER_MANAGEMENT.name, POWER_MANAGEMENT.path,
+                                                     introspect=False)
+        return dbus.Interface(obj, POWER_MANAGEMENT.interface).get_dbus_method(method)(timeout=5)
+
+    def power_manager_inhibitors(self):
+        """The programs that hold off the power manager's idle sleep, by the names they gave,
+        as it lists them; it must say it is held off exactly while there are any."""
+        has = bool(self._power_management_call("HasInhibit"))
+        names = [str(n) for n in self._power_management_call("GetInhibitors")]
+        if has != bool(names):
+            raise AssertionError("HasInhibit says %s with inhibitors %r" % (has, names))
+        return names

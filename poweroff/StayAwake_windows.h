@@ -1,5 +1,6 @@
-// The Windows stay-awake hold's test seam: the hold calls SetThreadExecutionState through a
-// pointer, which tests point at a fake that records each call.
+// The Windows stay-awake hold's test seams: the hold calls SetThreadExecutionState and reads
+// its two clocks through pointers, which tests point at fakes that record each call or
+// stand in for a sleep.
 #pragma once
 
 #include <windows.h>
@@ -7,9 +8,16 @@
 namespace lumora::StayAwake {
 
 using SetThreadExecutionStateRoutine = EXECUTION_STATE(WINAPI*)(EXECUTION_STATE flags);
+using TickCountRoutine = DWORD(WINAPI*)();
+using UnbiasedInterruptTimeRoutine = BOOL(WINAPI*)(PULONGLONG unbiasedTime);
 
 // What the hold calls: kernel32's own SetThreadExecutionState, unless a test has put another
 // routine here.
 extern SetThreadExecutionStateRoutine setThreadExecutionState;
+// The milliseconds since the system started, sleep included: kernel32's GetTickCount.
+extern TickCountRoutine tickCount;
+// The time since the system started without its sleeps, in 100 ns: kernel32's
+// QueryUnbiasedInterruptTime, found as the program starts (Windows 7 and later), null before.
+extern UnbiasedInterruptTimeRoutine unbiasedInterruptTime;
 
 }  // namespace lumora::StayAwake

@@ -72,10 +72,12 @@ class ExeResources(unittest.TestCase):
         self.assertLessEqual(set(imports()), {"kernel32.dll", "user32.dll", "gdi32.dll",
                                               "advapi32.dll", "comctl32.dll", "msvcrt.dll"})
 
-    def test_imports_name_the_power_off_and_the_common_controls(self):
-        # The one call the program exists to make is there for a reviewer or scanner to see.
+    def test_imports_name_the_power_off_the_stay_awake_and_the_common_controls(self):
+        # The one call the program exists to make is there for a reviewer or scanner to see,
+        # and so is the one that keeps the machine from sleeping while it counts.
         table = imports()
         self.assertIn("ExitWindowsEx", table["user32.dll"])
+        self.assertIn("SetThreadExecutionState", table["kernel32.dll"])
         self.assertIn("InitCommonControlsEx", table["comctl32.dll"])
 
     def test_icons_in_group_one(self):

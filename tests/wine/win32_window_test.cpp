@@ -1,6 +1,7 @@
 // The Win32 window in process, under Wine at the display scale of its prefix: laid out at
 // that scale, readable and typeable there, named for screen readers, and bound to the
-// countdown as on the Qt side. Controls are found by where the layout puts them.
+// countdown as on the Qt side, holding the machine awake while it counts. Controls are found
+// by where the layout puts them.
 #include <gtest/gtest.h>
 #include <oleacc.h>
 #include <windows.h>
@@ -11,11 +12,15 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "MatiKomputer.h"
+#include "MatiKomputer_windows.h"
 #include "ShutdownWindowWin32.h"
+#include "StayAwake_windows.h"
 #include "countdown/rows.h"
 #include "layout.h"
 #include "texts.h"
@@ -181,10 +186,12 @@ class Win32Window : public testing::Test {
 
     int powerOffs = 0;
     bool powerOffAnswer = false;
-    RecordingWindow window{[this] {
+    // What the window's power-off request does; a fixture may put the real one here.
+    PowerOffRequest powerOff = [this] {
         ++powerOffs;
         return powerOffAnswer;
-    }};
+    };
+    RecordingWindow window{[this] { return powerOff(); }};
 };
 
 TEST_F(Win32Window, LaidOutAtThePrefixsDisplayScale) {
@@ -718,6 +725,240 @@ TEST_F(Win32Window, RefusedPowerOffShowsABoxOwnedByTheWindow) {
     EXPECT_EQ(powerOffs, 1);
     EXPECT_EQ(boxOwner, window.handle());
     EXPECT_EQ(boxTitle, widen(teks::kGagalJudul));
+}
+
+// What the window tells Windows about sleeping and powering off, in order: each
+// SetThreadExecutionState call by its flags' names, and "ExitWindowsEx" for the request.
+std::vector<std::string> told;
+DWORD ticks = 0;         // the fake GetTickCount, in milliseconds
+ULONGLONG unbiased = 0;  // the fake QueryUnbiasedInterruptTime, in 100 ns
+
+EXECUTION_STATE WINAPI noteExecutionState(EXECUTION_STATE flags) {
+    const std::pair<EXECUTION_STATE, const char*> names[] = {
+        {ES_CONTINUOUS, "ES_CONTINUOUS"},
+        {ES_SYSTEM_REQUIRED, "ES_SYSTEM_REQUIRED"},
+        {ES_DISPLAY_REQUIRED, "ES_DISPLAY_REQUIRED"},
+        {ES_AWAYMODE_REQUIRED, "ES_AWAYMODE_REQUIRED"},
+        {ES_USER_PRESENT, "ES_USER_PRESENT"}};
+    std::string named;
+    for (const auto& [flag, name] : names) {
+        if ((flags & flag) != 0) {
+            named += (named.empty() ? "" : "|") + std::string(name);
+        }
+    }
+    told.push_back(named);
+    return ES_CONTINUOUS;
+}
+
+BOOL WINAPI noteExitWindowsEx(UINT, DWORD) {
+    told.push_back("ExitWindowsEx");
+    return TRUE;  // accepted: the session would now end, and no message box shows
+}
+
+DWORD WINAPI fakeTickCount() {
+    return ticks;
+}
+
+BOOL WINAPI fakeUnbiasedInterruptTime(PULONGLONG time) {
+    *time = unbiased;
+    return TRUE;
+}
+
+const std::string kHeld = "ES_CONTINUOUS|ES_SYSTEM_REQUIRED";
+const std::string kLetGo = "ES_CONTINUOUS";
+constexpr WPARAM kTickTimer = 1;  // the window's one timer
+
+// What the window shows: the button's caption, and each picker's text and whether it
+// takes input.
+struct Shown {
+    std::string caption;
+    std::vector<std::string> texts;
+    std::vector<bool> enabled;
+    bool operator==(const Shown& o) const {
+        return caption == o.caption && texts == o.texts && enabled == o.enabled;
+    }
+};
+
+void PrintTo(const Shown& s, std::ostream* os) {
+    *os << '"' << s.caption << "\" [";
+    for (size_t i = 0; i < s.texts.size(); ++i) {
+        *os << (i ? ", " : "") << '"' << s.texts[i] << '"' << (s.enabled[i] ? "" : " disabled");
+    }
+    *os << ']';
+}
+
+// The window with the real power-off request and the real stay-awake hold, their calls to
+// Windows recorded instead of made, and the hold's clocks standing still unless a test
+// moves them.
+class AwakeWindow : public Win32Window {
+  protected:
+    AwakeWindow() {
+        told.clear();
+        ticks = 5000;
+        unbiased = 5000ULL * 10000;
+        MatiKomputer::exitWindowsEx = &noteExitWindowsEx;
+        StayAwake::setThreadExecutionState = &noteExecutionState;
+        StayAwake::tickCount = &fakeTickCount;
+        StayAwake::unbiasedInterruptTime = &fakeUnbiasedInterruptTime;
+        powerOff = &MatiKomputer::requestPowerOff;
+    }
+    ~AwakeWindow() override {
+        // A hold the window still keeps ends with it, after this, on the real routine.
+        MatiKomputer::exitWindowsEx = real.exitWindowsEx;
+        StayAwake::setThreadExecutionState = real.setThreadExecutionState;
+        StayAwake::tickCount = real.tickCount;
+        StayAwake::unbiasedInterruptTime = real.unbiasedInterruptTime;
+    }
+
+    void click() { SendMessageW(command1(), BM_CLICK, 0, 0); }
+    // A tick as Windows delivers it, queued or overdue, without waiting for the timer.
+    void tick() { SendMessageW(window.handle(), WM_TIMER, kTickTimer, 0); }
+    LRESULT power(WPARAM event, LPARAM data = 0) {
+        return SendMessageW(window.handle(), WM_POWERBROADCAST, event, data);
+    }
+
+    Shown shown() {
+        Shown s{window.caption(), {}, {}};
+        for (int i = 0; i < 3; ++i) {
+            s.texts.push_back(window.pickerText(static_cast<Picker>(i)));
+            s.enabled.push_back(IsWindowEnabled(combo(i)) != FALSE);
+        }
+        return s;
+    }
+    void setTime(const char* jam, const char* menit, const char* detik) {
+        window.setPickerText(Picker::Combo1, jam);
+        window.setPickerText(Picker::Combo2, menit);
+        window.setPickerText(Picker::Combo3, detik);
+    }
+
+    struct {
+        MatiKomputer::ExitWindowsExRoutine exitWindowsEx = MatiKomputer::exitWindowsEx;
+        StayAwake::SetThreadExecutionStateRoutine setThreadExecutionState =
+            StayAwake::setThreadExecutionState;
+        StayAwake::TickCountRoutine tickCount = StayAwake::tickCount;
+        StayAwake::UnbiasedInterruptTimeRoutine unbiasedInterruptTime =
+            StayAwake::unbiasedInterruptTime;
+    } real;
+};
+
+TEST_F(AwakeWindow, HeldFromMulaiUntilStopAndNeverTheDisplay) {
+    setTime("0", "0", "30");
+    click();
+    EXPECT_EQ(window.caption(), teks::kStop);
+    EXPECT_EQ(told, std::vector<std::string>{kHeld});
+    click();
+    EXPECT_EQ(window.caption(), teks::kMulai);
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo}));
+}
+
+TEST_F(AwakeWindow, LetsGoBeforeThePowerOffAtZero) {
+    setTime("0", "0", "01");
+    click();
+    ASSERT_TRUE(pumpUntil(
+        window, [] { return told.size() >= 3; }, 5000))
+        << told.size();
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo, "ExitWindowsEx"}));
+}
+
+TEST_F(AwakeWindow, ClosedWhileCountingLetsGo) {
+    setTime("0", "0", "30");
+    click();
+    SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(window.handle(), nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo}));
+}
+
+// As when the machine wakes: Windows sends the resume, and a tick that fell due during the
+// sleep may still be queued behind it.
+TEST_F(AwakeWindow, AResumeStopsTheCountdownWithTheTimeLeft) {
+    setTime("0", "01", "05");
+    click();
+    tick();
+    const Shown left = shown();
+    EXPECT_EQ(left.texts, (std::vector<std::string>{"00", "01", "04"}));
+    EXPECT_EQ(power(PBT_APMRESUMEAUTOMATIC), TRUE);
+    EXPECT_EQ(shown(), (Shown{teks::kMulai, left.texts, {true, true, true}}));
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo}));
+
+    for (int i = 0; i < 70; ++i) {  // past where zero would have been
+        tick();
+    }
+    pumpPending(window);
+    EXPECT_EQ(shown().texts, left.texts);
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo})) << "the power-off came";
+    EXPECT_EQ(power(PBT_APMRESUMESUSPEND), TRUE);  // the user is there, too
+    EXPECT_EQ(shown().caption, teks::kMulai);
+
+    // One click goes on from what was left.
+    click();
+    EXPECT_EQ(shown(), (Shown{teks::kStop, left.texts, {false, false, false}}));
+    tick();
+    EXPECT_EQ(shown().texts, (std::vector<std::string>{"00", "01", "03"}));
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo, kHeld}));
+}
+
+struct PowerEvent {
+    const char* name;
+    WPARAM event;
+};
+class OtherPowerEvent : public AwakeWindow, public testing::WithParamInterface<PowerEvent> {};
+
+TEST_P(OtherPowerEvent, ChangesNothing) {
+    setTime("0", "0", "30");
+    EXPECT_EQ(power(GetParam().event), TRUE) << "while idle";
+    EXPECT_EQ(shown(), (Shown{teks::kMulai, {"0", "0", "30"}, {true, true, true}}));
+    click();
+    tick();
+    POWERBROADCAST_SETTING setting{};  // for PBT_POWERSETTINGCHANGE, which points at one
+    EXPECT_EQ(power(GetParam().event, reinterpret_cast<LPARAM>(&setting)), TRUE);
+    EXPECT_EQ(shown(), (Shown{teks::kStop, {"0", "00", "29"}, {false, false, false}}));
+    tick();
+    EXPECT_EQ(shown().texts[2], "28") << "stopped counting";
+    EXPECT_EQ(told, std::vector<std::string>{kHeld});
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, OtherPowerEvent,
+                         testing::Values(PowerEvent{"ResumeSuspendAlone", PBT_APMRESUMESUSPEND},
+                                         PowerEvent{"Suspend", PBT_APMSUSPEND},
+                                         PowerEvent{"PowerStatusChange", PBT_APMPOWERSTATUSCHANGE},
+                                         PowerEvent{"PowerSettingChange", PBT_POWERSETTINGCHANGE}),
+                         rows::Name());
+
+TEST_F(AwakeWindow, ResumeWhileIdleChangesNothingAndAnswersTrue) {
+    setTime("0", "0", "30");
+    EXPECT_EQ(power(PBT_APMRESUMEAUTOMATIC), TRUE);
+    EXPECT_EQ(shown(), (Shown{teks::kMulai, {"0", "0", "30"}, {true, true, true}}));
+    EXPECT_TRUE(told.empty());
+}
+
+// The overdue tick before the word of the resume, with a second left: the hold's clocks
+// show the sleep, and the tick stops the countdown instead of powering off.
+TEST_F(AwakeWindow, ATickAfterASleepStopsBeforeTheResumeArrives) {
+    setTime("0", "0", "02");
+    click();
+    ticks += 1000;
+    unbiased += 1000ULL * 10000;
+    tick();
+    ticks += 8 * 3600 * 1000;  // the night asleep
+    tick();
+    EXPECT_EQ(shown(), (Shown{teks::kMulai, {"0", "00", "01"}, {true, true, true}}));
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo}));
+    EXPECT_EQ(power(PBT_APMRESUMEAUTOMATIC), TRUE);
+    tick();
+    EXPECT_EQ(shown(), (Shown{teks::kMulai, {"0", "00", "01"}, {true, true, true}}));
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo}));
+}
+
+// A tick late by many seconds on a busy machine, both clocks gone on alike, is no sleep.
+TEST_F(AwakeWindow, ALateTickWithoutASleepCountsOn) {
+    setTime("0", "0", "02");
+    click();
+    ticks += 20000;
+    unbiased += 20000ULL * 10000;
+    tick();
+    EXPECT_EQ(shown(), (Shown{teks::kStop, {"0", "00", "01"}, {false, false, false}}));
+    tick();
+    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo, "ExitWindowsEx"}));
 }
 
 }  // namespace

@@ -681,12 +681,13 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
             break;
         case WM_TIMER:
             if (w == kTimer1) {
-                shutdown_.onTick();
+                onTimer();
                 return 0;
             }
             break;
         case WM_POWERBROADCAST:
-            // Sent on every resume, whoever woke the machine.
+            // Sent on every resume, whoever woke the machine; PBT_APMRESUMESUSPEND follows
+            // only when somebody is there.
             if (w == PBT_APMRESUMEAUTOMATIC) {
                 shutdown_.onSlept();
             }
@@ -710,7 +711,9 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
             }
             break;
         case WM_DESTROY:
+            // Closed while counting: nothing is switched off, and the machine may sleep.
             KillTimer(hwnd, kTimer1);
+            hold_.reset();
             PostQuitMessage(0);
             return 0;
         case WM_NCDESTROY:
@@ -729,6 +732,17 @@ LRESULT ShutdownWindowWin32::onCreate() {
     shutdown_.onLoad();
     lastFocus_ = command1_;
     return 0;
+}
+
+// A tick that fell due while the machine slept comes as soon as it wakes, whenever Windows
+// gets to sending word of the resume: with a second left it would power off a machine
+// somebody has just woken. The hold's clocks tell the sleep first.
+void ShutdownWindowWin32::onTimer() {
+    if (hold_ != nullptr && hold_->slept()) {
+        shutdown_.onSlept();
+        return;
+    }
+    shutdown_.onTick();
 }
 
 // Windows suggests where the window goes; the size is the layout's at the new DPI.
@@ -915,8 +929,9 @@ void ShutdownWindowWin32::setTimerEnabled(bool enabled) {
 }
 
 void ShutdownWindowWin32::setStayAwake(bool awake) {
-    hold_.reset();
-    if (awake) {
+    if (!awake) {
+        hold_.reset();
+    } else if (hold_ == nullptr) {
         hold_ = std::make_unique<StayAwake::Hold>("", teks::kAlasanTerjaga, 0UL);
     }
 }

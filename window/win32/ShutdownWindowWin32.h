@@ -51,6 +51,7 @@ class ShutdownWindowWin32 : public WindowOps {
     LRESULT onCreate();
     LRESULT onDpiChanged(UINT dpi, const RECT& suggested);
     LRESULT onActivate(bool active);
+    void onTimer();
     // True when the command was the window's to handle.
     bool onCommand(WORD id, WORD code, HWND control);
     LRESULT onEraseBackground(HDC dc);

@@ -1,0 +1,88 @@
+// Another program in Lumora.exe's Wine session, as Windows itself or a screen reader would be:
+// finds Lumora's window by its class, sends it a power event, or reads what it shows.
+//
+//   lumora_peer.exe broadcast EVENT   sends WM_POWERBROADCAST with wParam EVENT (decimal) and
+//                                     prints "answer N", the window's answer
+//   lumora_peer.exe shown             prints "caption TEXT", then "picker TEXT enabled" or
+//                                     "picker TEXT disabled" for each picker, hours first
+//
+// Exits with 0, 1 for a wrong command line, 2 when no Lumora window is there, 3 when the
+// window does not answer within five seconds.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr UINT kAnswerMs = 5000;
+
+bool ask(HWND window, UINT message, WPARAM w, LPARAM l, DWORD_PTR* answer) {
+    return SendMessageTimeoutW(window, message, w, l, SMTO_ABORTIFHUNG, kAnswerMs, answer) != 0;
+}
+
+// The text a control shows, asked of its own process as WM_GETTEXT; false without an answer.
+bool textOf(HWND control, std::string* text) {
+    wchar_t wide[256] = {};
+    DWORD_PTR length = 0;
+    if (!ask(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(wide), &length)) {
+        return false;
+    }
+    char narrow[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow, static_cast<int>(sizeof narrow), nullptr,
+                        nullptr);
+    *text = narrow;
+    return true;
+}
+
+std::string classOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, static_cast<int>(sizeof name));
+    return name;
+}
+
+int shown(HWND window) {
+    std::string caption;
+    std::string out;
+    for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        const std::string kind = classOf(c);
+        std::string text;
+        if ((kind == "Button" || kind == "ComboBox") && !textOf(c, &text)) {
+            return 3;
+        }
+        if (kind == "Button") {
+            out += "caption " + text + "\n";
+        } else if (kind == "ComboBox") {
+            out += "picker " + text + (IsWindowEnabled(c) ? " enabled\n" : " disabled\n");
+        }
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool broadcast = argc == 3 && std::strcmp(argv[1], "broadcast") == 0;
+    if (!broadcast && !(argc == 2 && std::strcmp(argv[1], "shown") == 0)) {
+        std::fputs("usage: lumora_peer.exe broadcast EVENT | shown\n", stderr);
+        return 1;
+    }
+    HWND window = FindWindowW(L"LumoraShutdown", nullptr);
+    if (window == nullptr) {
+        std::fputs("no Lumora window\n", stderr);
+        return 2;
+    }
+    if (!broadcast) {
+        return shown(window);
+    }
+    DWORD_PTR answer = 0;
+    if (!ask(window, WM_POWERBROADCAST, static_cast<WPARAM>(std::strtoul(argv[2], nullptr, 10)), 0,
+             &answer)) {
+        return 3;
+    }
+    std::printf("answer %lu\n", static_cast<unsigned long>(answer));
+    return 0;
+}

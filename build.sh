@@ -40,6 +40,7 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                xfce4-session  # a real desktop session manager, for the power-off inside XFCE
                xfconf         # its settings daemon, which the session manager reads
                plasma-workspace  # Plasma's session manager (ksmserver) and shutdown service
+               gnome-session-bin  # GNOME's session manager, run without its shell
                at-spi2-core   # the accessibility bus launcher, as a desktop session starts it
                python3-pyatspi  # a screen reader's view of the window, over AT-SPI
                valgrind  # the start-up counted in instructions, not seconds

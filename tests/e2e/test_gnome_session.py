@@ -2,9 +2,11 @@
 gnomesession). At zero (see session_at_zero) Lumora asks with Shutdown, which gnome-session
 answers once it has asked its programs; unlike the other desktops it answers a program's
 cancel with an error in time, and Lumora says so. While counting, Lumora holds off the idle
-suspend, and neither keeps the screen on nor holds up a logout."""
+suspend, and neither keeps the screen on nor holds up a logout. A session manager that goes
+away ends Lumora with exit code 0, as the end of its session does."""
 
 import os
+import signal
 import unittest
 
 from lumora_testing import BUTTON, BUTTON_CAPTION_BOX, MINUTES_TEXT, hold, layout, wait_until
@@ -40,6 +42,10 @@ class GnomeSessionAtZero(AtZero, unittest.TestCase):
 
 
 class GnomeSessionWhileCounting(unittest.TestCase):
+    def start_five_minutes(self, s):
+        s.type_into(MINUTES_TEXT, "5")
+        s.click_and_wait_change(BUTTON, BUTTON_CAPTION_BOX)
+
     def test_idle_suspend_is_held_off_from_mulai_to_stop_and_nothing_else(self):
         with GnomeSession(PROGRAM, CLIENT, "quit") as s:
             def flags():
@@ -48,8 +54,7 @@ class GnomeSessionWhileCounting(unittest.TestCase):
             self.assertEqual(flags(), nothing)
             self.assertEqual(s.inhibitors(), [])
 
-            s.type_into(MINUTES_TEXT, "5")
-            s.click_and_wait_change(BUTTON, BUTTON_CAPTION_BOX)
+            self.start_five_minutes(s)
             wait_until(lambda: s.is_inhibited(SUSPEND), 5, "idle suspend was not held off")
             self.assertEqual(flags(), {LOGOUT: False, SUSPEND: True, IDLE: False})
             self.assertEqual(s.inhibitors(), [{"app_id": APP_ID, "reason": REASON,
@@ -60,6 +65,14 @@ class GnomeSessionWhileCounting(unittest.TestCase):
             self.assertEqual(flags(), nothing)
             self.assertEqual(s.inhibitors(), [])
             hold(lambda: s.bus.power_off_calls() == [], 1, "a power-off request arrived")
+
+    def test_a_session_manager_that_dies_ends_lumora_with_exit_code_0(self):
+        with GnomeSession(PROGRAM, CLIENT, "quit") as s:
+            self.start_five_minutes(s)
+            os.kill(s.manager.pid, signal.SIGKILL)
+            # libICE's own handler would end it with 1.
+            self.assertEqual(s.process.wait(timeout=5), 0)
+            self.assertEqual(s.bus.power_off_calls(), [])
 
 
 if __name__ == "__main__":

@@ -25,7 +25,6 @@ INHIBITOR = "org.gnome.SessionManager.Inhibitor"
 # The prompt would wait for a dialog of the shell's, which never comes.
 SETTINGS_OVERRIDE = """[org.gnome.SessionManager]
 logout-prompt=false
-auto-save-session=false
 """
 
 SESSION_FILE = """[GNOME Session]
@@ -58,9 +57,6 @@ class GnomeSession(RealSession):
         env["XDG_DATA_DIRS"] = os.path.join(self.dir, "share")
         env["GSETTINGS_SCHEMA_DIR"] = os.path.join(self.dir, "schemas")
         env["GSETTINGS_BACKEND"] = "memory"
-        # What gnome-session would set itself, said here so that every program sees it.
-        env["XDG_CURRENT_DESKTOP"] = "GNOME"
-        env["XDG_SESSION_TYPE"] = "x11"
         return env
 
     def _start_manager(self, client_program, client):
@@ -69,6 +65,7 @@ class GnomeSession(RealSession):
         self.bus.announce_power_off()
         self._write_settings()
         self._write_session(client_program, client)
+        # Without the check for a GPU, which only its shell needs.
         self._start_session_manager([GNOME_SESSION, "--builtin", "--session=" + SESSION_NAME,
                                      "--disable-acceleration-check"])
         self.session_bus.wait_owned(self.manager, GNOME.name, "gnome-session")

@@ -41,6 +41,8 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                xfconf         # its settings daemon, which the session manager reads
                xfce4-power-manager  # Xfce's power manager, whose idle sleep waits while counting
                plasma-workspace  # Plasma's session manager (ksmserver) and shutdown service
+               gnome-session-bin  # GNOME's session manager, run without its shell
+               libglib2.0-bin  # glib-compile-schemas, for that session's own settings
                at-spi2-core   # the accessibility bus launcher, as a desktop session starts it
                python3-pyatspi  # a screen reader's view of the window, over AT-SPI
                valgrind  # the start-up counted in instructions, not seconds

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "MatiKomputer.h"
+#include "SessionEnd.h"
 #include "ShutdownWindow.h"
 #include "StayAwake.h"
 #include "texts.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Lumora"));
     QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMORA_APP_ID));
+    lumora::endWithTheSession();
 
     lumora::ShutdownWindow window(&lumora::MatiKomputer::requestPowerOff, [](unsigned long xid) {
         return std::make_unique<lumora::StayAwake::Hold>(LUMORA_APP_ID,

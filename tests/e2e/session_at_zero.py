@@ -5,6 +5,7 @@ running and Lumora says nothing. A desktop's test names its session (SESSION), t
 Lumora calls (METHOD), and how its session looks when it goes on (assert_goes_on)."""
 
 import os
+import signal
 import sys
 import time
 
@@ -30,6 +31,14 @@ class AtZero:
                                  request[1] or -1, s.logind_calls()), file=sys.stderr)
         return request
 
+    def assert_ends_cleanly(self, s):
+        """Lumora ends with the session, with exit code 0: neither killed nor failing."""
+        code = s.process.wait(timeout=10)
+        how = ("killed by %s" % signal.Signals(-code).name) if code < 0 else "exit code %d" % code
+        print("%s: Lumora ended with the session, %s" % (self.SESSION.NAME, how),
+              file=sys.stderr)
+        self.assertEqual(code, 0, "Lumora ended with the session, " + how)
+
     def test_programs_that_quit_when_asked_let_the_session_end_and_power_off(self):
         with self.SESSION(PROGRAM, CLIENT, "quit") as s:
             clicked = self.start_one_second(s)
@@ -39,7 +48,7 @@ class AtZero:
             print("session ended %.2f s after the click" % ended, file=sys.stderr)
             self.assertIn("commitDataRequest", s.client_notes())
             self.assertIn("quit", s.client_notes())
-            self.assertEqual(s.process.wait(timeout=10), 0)
+            self.assert_ends_cleanly(s)
             # Asked by the session manager itself, which may let the user authorise it.
             hold(lambda: s.bus.power_off_calls() == [[True]], 1, "not exactly one PowerOff")
             self.assertEqual(s.stand_ins_called(), [])

@@ -183,6 +183,14 @@ class PrivateSystemBus(PrivateBus):
             MANAGER, "PowerOff", "b", "",
             "raise dbus.exceptions.DBusException('refused by the test', name=%r)" % error_name)
 
+    def announce_power_off(self):
+        """From now on PowerOff first tells the programs that the machine goes down
+        (PrepareForShutdown(true)), as logind does before it waits for those that asked to
+        be told in time (a "delay" inhibitor): a session manager that holds one goes on
+        with the end of its session only then. The machine itself stays on."""
+        self._mock().AddMethod(MANAGER, "PowerOff", "b", "",
+                               "self.EmitSignal(%r, 'PrepareForShutdown', 'b', [True])" % MANAGER)
+
     def hang_power_off(self, seconds=30):
         """From now on PowerOff does not answer for `seconds`."""
         self._mock().AddMethod(MANAGER, "PowerOff", "b", "", "time.sleep(%d)" % seconds)

@@ -41,8 +41,11 @@ class OrcaCountdown(unittest.TestCase):
             s.start(PROGRAM, ACCESSIBLE_ENV)
             orca = Orca(s, address)
             self.addCleanup(lambda: print("\nOrca said:\n" + "\n".join(orca.said_so_far)))
-            # Neither Orca sees the other.
-            self.assertEqual(orcas_seen(s.env()), [outside.pid])
+            # Neither Orca sees the other: the test's started beside the other, and is not
+            # among the Orcas the other would see.
+            seen = orcas_seen(s.env())
+            self.assertIn(outside.pid, seen)
+            self.assertEqual(set(seen) & orca.process_ids(), set())
 
             def key(*keys):
                 start = len(orca.spoken())

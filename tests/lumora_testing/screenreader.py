@@ -78,6 +78,22 @@ class Orca:
         # Listening once it has said where the focus is.
         wait_for(self.spoken, bool, start_timeout, "Orca never spoke")
 
+    def process_ids(self):
+        """Orca's processes as the rest of the machine sees them: the namespace's."""
+        parents = {}
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+        found, grown = {self.process.pid}, True
+        while grown:
+            more = {pid for pid, parent in parents.items() if parent in found} - found
+            found |= more
+            grown = bool(more)
+        return found
+
     def spoken(self):
         """Everything Orca has said so far, one entry a SPEECH OUTPUT line."""
         running(self.process, "Orca")

@@ -46,7 +46,8 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                at-spi2-core   # the accessibility bus launcher, as a desktop session starts it
                python3-pyatspi  # a screen reader's view of the window, over AT-SPI
                valgrind  # the start-up counted in instructions, not seconds
-               orca)  # a real screen reader, to hear what it says of a new caption
+               orca  # a real screen reader, to hear what it says of a new caption
+               speech-dispatcher-espeak-ng)  # the voice Orca speaks with, to ALSA's null device
 # The sanitize part: clang and its sanitizer and fuzzer runtimes.
 sanitize_packages=(clang libclang-rt-14-dev)
 # The cross compilers, for Lumora.exe.

@@ -16,10 +16,12 @@
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QVersionNumber>
 #include <utility>
 
 #include "StayAwake.h"
 #include "Widgets.h"
+#include "arithmetic.h"
 #include "layout.h"
 
 namespace lumora {
@@ -106,15 +108,27 @@ class DialogFontWhileBuilding {
 
 // A plain widget is announced as a filler inside nothing; as the program's one window it
 // must be a frame, which screen readers name by its title when it gets the focus.
-// The announcement of a new caption is a notification.
+// The announcement of a new caption is a notification; the button says the time left.
 QAccessibleInterface* windowAccessible(const QString& /*className*/, QObject* object) {
     if (auto* window = qobject_cast<ShutdownWindow*>(object)) {
         return new QAccessibleWidget(window, QAccessible::Window);
+    }
+    if (auto* button = dynamic_cast<FlatColourButton*>(object)) {
+        return buttonAccessible(button);
     }
     if (auto* announcement = dynamic_cast<Announcement*>(object)) {
         return new QAccessibleWidget(announcement, QAccessible::Notification);
     }
     return nullptr;
+}
+
+// Whether Qt's bridge sends the new name with a name change, so that Orca says a new
+// caption of the focused button by itself: from Qt 6.5 on. Asked of the Qt that runs, which
+// may be newer than the one built against.
+bool bridgeSendsNewNames() {
+    static const bool sends =
+        QVersionNumber::fromString(QLatin1String(qVersion())) >= QVersionNumber(6, 5);
+    return sends;
 }
 
 QLabel* makeLabel(const layout::Label& entry, QWidget* parent) {
@@ -210,7 +224,17 @@ void ShutdownWindow::createPickers(const std::array<QLabel*, 3>& labels, QStyle*
 }
 
 void ShutdownWindow::createButton() {
-    command1_ = new FlatColourButton(toQColor(layout::kCommand1.background), this);
+    auto* button = new FlatColourButton(toQColor(layout::kCommand1.background), this);
+    // The pickers show the time left, but are out of reach while counting; the title shows
+    // it only while minimized.
+    button->setDescription([this] {
+        if (timer1_ == nullptr || !timer1_->isActive()) {
+            return QString();
+        }
+        return q(judulSisa(pickerText(Picker::Combo1), pickerText(Picker::Combo2),
+                           pickerText(Picker::Combo3)));
+    });
+    command1_ = button;
     command1_->setText(QString::fromLatin1(teks::kMulai));
     command1_->setObjectName(QString::fromLatin1(layout::kCommand1.name));
     command1_->setGeometry(toQRect(layout::kCommand1.rect));
@@ -306,7 +330,11 @@ std::string ShutdownWindow::pickerText(Picker picker) const {
 }
 
 void ShutdownWindow::setPickerText(Picker picker, const std::string& text) {
-    combo(picker)->setEditText(q(text));
+    // Each new text is an event for screen readers, a text that stays is none.
+    const QString shown = q(text);
+    if (combo(picker)->currentText() != shown) {
+        combo(picker)->setEditText(shown);
+    }
 }
 
 void ShutdownWindow::appendPickerItem(Picker picker, const std::string& text) {
@@ -331,10 +359,18 @@ std::string ShutdownWindow::caption() const {
 
 void ShutdownWindow::setCaption(const std::string& caption) {
     command1_->setText(q(caption));
+    if (bridgeSendsNewNames() && command1_->hasFocus()) {
+        return;  // the bridge's name change says it
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent said(command1_, command1_->text());
+    QAccessible::updateAccessibility(&said);
+#else
     if (announcement_ == nullptr) {
         announcement_ = new Announcement(this);
     }
     announcement_->announce(command1_->text());
+#endif
 }
 
 void ShutdownWindow::setStayAwake(bool awake) {

@@ -2,6 +2,8 @@
 #include "Widgets.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCompleter>
 #include <QImage>
 #include <QKeyEvent>
@@ -62,12 +64,76 @@ void FlatColourButton::paintEvent(QPaintEvent*) {
 }
 
 void FlatColourButton::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Enter && QAccessible::isActive()) {
+        e->ignore();
+        return;
+    }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         click();
         return;
     }
     QPushButton::keyPressEvent(e);
+}
+
+namespace {
+
+// What a line edit adds to its text's width to show it without scrolling: one pixel for the
+// cursor after it, and its own margin of two pixels each side.
+constexpr int kLineEditExtra = 1 + 2 * 2;
+
+int widthShowing(const QFontMetrics& metrics, const QString& text) {
+    return metrics.horizontalAdvance(text) + kLineEditExtra;
+}
+
+// Qt's own push button interface is not public; this gives what it gives a plain button:
+// the caption as the name, the pressed state and the press action.
+class ButtonAccessible : public QAccessibleWidget {
+  public:
+    explicit ButtonAccessible(FlatColourButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* b = static_cast<const FlatColourButton*>(widget());
+        switch (t) {
+            case QAccessible::Name:
+                return b->accessibleName().isEmpty() ? b->text() : b->accessibleName();
+            case QAccessible::Description: {
+                const QString said = b->description();
+                return said.isEmpty() ? QAccessibleWidget::text(t) : said;
+            }
+            default:
+                return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = static_cast<const FlatColourButton*>(widget())->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled()) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction() && widget()->isEnabled()) {
+            static_cast<FlatColourButton*>(widget())->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+};
+
+}  // namespace
+
+QAccessibleInterface* buttonAccessible(FlatColourButton* button) {
+    return new ButtonAccessible(button);
 }
 
 QPixmap PictureIconEngine::pixmap(const QSize& size, QIcon::Mode, QIcon::State) {
@@ -157,9 +223,27 @@ void PickerCombo::changeEvent(QEvent* e) {
 }
 
 void PickerCombo::focusOutEvent(QFocusEvent* e) {
+    // The field says it is focused while the box is, but Qt tells screen readers only of the
+    // box's focus. They would keep the field as focused, and take a caret move in it later,
+    // a countdown's new text in the dimmed picker, for the focus coming back to it.
+    if (QAccessible::isActive()) {
+        QAccessible::State focused;
+        focused.focused = true;
+        QAccessibleStateChangeEvent left(lineEdit(), focused);
+        QAccessible::updateAccessibility(&left);
+    }
     QComboBox::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason) {
-        lineEdit()->setCursorPosition(0);
+    if (e->reason() == Qt::PopupFocusReason) {
+        return;
+    }
+    // A text that fits keeps the cursor after it, where a countdown's new text of the same
+    // length leaves it: a cursor that moves in a dimmed picker would tell screen readers of
+    // a caret move, and Orca 43 takes one for the focus.
+    QLineEdit* field = lineEdit();
+    if (widthShowing(field->fontMetrics(), field->text()) <= field->width()) {
+        field->end(false);
+    } else {
+        field->setCursorPosition(0);
     }
 }
 
@@ -167,22 +251,26 @@ Announcement::Announcement(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
     hide();
+    // Long enough for Orca to have read the name, which it does as the notification shows.
+    hideTimer_.setSingleShot(true);
+    hideTimer_.setInterval(1000);
+    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
 void Announcement::announce(const QString& text) {
     hide();
     setAccessibleName(text);
     show();
+    hideTimer_.start();
 }
 
 namespace {
 
-// What a line edit needs to show three digits without scrolling: the text, one pixel
-// for the cursor after it, and the line edit's own margin of two pixels each side. The
-// digits of a face are as wide as each other (so that figures line up in columns); only
-// the "0" the pickers show anyway is measured, which costs no glyph more at start.
+// What a line edit needs to show three digits without scrolling. The digits of a face are
+// as wide as each other (so that figures line up in columns); only the "0" the pickers show
+// anyway is measured, which costs no glyph more at start.
 int fieldWidthFor(const QFontMetrics& metrics) {
-    return 3 * metrics.horizontalAdvance(QLatin1Char('0')) + 1 + 2 * 2;
+    return 3 * metrics.horizontalAdvance(QLatin1Char('0')) + kLineEditExtra;
 }
 
 }  // namespace

@@ -12,9 +12,13 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRect>
+#include <QTimer>
+#include <functional>
+#include <utility>
 
 #include "layout.h"
 
+class QAccessibleInterface;
 class QCompleter;
 
 namespace lumora {
@@ -41,15 +45,29 @@ class FlatColourButton : public QPushButton {
   public:
     FlatColourButton(QColor face, QWidget* parent) : QPushButton(parent), face_(face) {}
 
+    // What screen readers read as the button's description when they ask for it (the time
+    // left, while counting), worked out only then: a description set on each tick would
+    // send them an event each second.
+    void setDescription(std::function<QString()> description) {
+        description_ = std::move(description);
+    }
+    QString description() const { return description_ ? description_() : QString(); }
+
   protected:
     void paintEvent(QPaintEvent*) override;
     // Enter presses the focused button, as Space does; a button outside a dialog would
-    // otherwise ignore it.
+    // otherwise ignore it. Keypad Enter is left to a screen reader while one listens: it is
+    // Orca's "where am I", and Qt hands the key on to the program when Orca answers late.
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
     QColor face_;
+    std::function<QString()> description_;
 };
+
+// How screen readers get the button: Qt's own push button, with the description asked of
+// the button.
+QAccessibleInterface* buttonAccessible(FlatColourButton* button);
 
 // The window's icon, drawn from the compiled-in pictures when the desktop asks: the
 // larger sizes are the 32 px image with each pixel made a square, as the desktop's icon
@@ -97,15 +115,18 @@ class PickerCombo : public QComboBox {
     bool listBuilt_ = false;
 };
 
-// Says a new caption of the button to screen readers on Linux, where Qt 6.4's bridge
-// gives them no new name with a name change (it sends the button itself as the new name,
-// which Orca 43 cannot speak, and so it drops every later change too). A notification
-// that appears is spoken by its name: this one shows for a moment on each change, the
-// size of one pixel, drawn as nothing and deaf to the mouse.
+// Says a new caption of the button to screen readers on Linux, where Qt's bridge before
+// 6.5 gives them no new name with a name change (it sends the button itself as the new
+// name, which Orca 43 cannot speak, and so it drops every later change too). A
+// notification that appears is spoken by its name: this one shows for a second on each
+// change, the size of one pixel, drawn as nothing and deaf to the mouse.
 class Announcement : public QWidget {
   public:
     explicit Announcement(QWidget* parent);
     void announce(const QString& text);
+
+  private:
+    QTimer hideTimer_;
 };
 
 // The layout's style for the pickers, with the field wide enough for any three digits in

@@ -2,16 +2,15 @@
 desktop, its accessibility bus started by the launcher on a private session bus, and
 the tree read with pyatspi, as Orca reads it. The names, roles, label relations and the
 focus are the ones a user hears; the button is pressed through its action and the
-focus moved by real Tab key events. Orca itself, run with its speech off and its debug
-log on, shows what a user hears when the button's caption turns."""
+focus moved by real Tab key events. Orca itself, speaking, with its debug log on, shows
+what a user hears when the button's caption turns."""
 
 import os
 import re
-import subprocess
-import tempfile
 import unittest
 
 from lumora_testing.layout import layout
+from lumora_testing.screenreader import Orca, other_orca
 from lumora_testing.sessionbus import PrivateSessionBus
 from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, wait_for, wait_until
 
@@ -147,45 +146,49 @@ class ScreenReader(unittest.TestCase):
                 seconds = self.picker("Combo3")
                 wait_until(lambda: self.has_state(seconds, self.pyatspi.STATE_ENABLED) != counting,
                            5, "the seconds picker was not announced as dimmed: %s" % counting)
+                # The announcement of the new caption is gone again after its moment.
+                wait_for(self.notifications_showing, lambda shown: shown == [], 3,
+                         "the announcement stayed")
         self.assertEqual(s.bus.power_off_calls(), [])
 
+    def notifications_showing(self):
+        return [c.name for c in self.children(self.pyatspi.ROLE_NOTIFICATION)
+                if self.has_state(c, self.pyatspi.STATE_SHOWING)]
 
-class Orca(unittest.TestCase):
-    """What Orca says, read from the SPEECH OUTPUT lines of its debug log."""
+    def test_the_button_tells_the_time_left_while_counting(self):
+        s = self.s
+        s.type_into(MINUTES_TEXT, "30")
+        button = self.button()
+        self.assertEqual(self.fresh(button).description, "")
+        for caption, description in ((TEXTS["stop"], r"^Sisa waktu = 00 : \d\d : \d\d$"),
+                                     (TEXTS["start"], r"^$")):
+            with self.subTest(to=caption):
+                action = self.fresh(button).queryAction()
+                action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+                wait_for(lambda: self.fresh(button).name, lambda n: n == caption, 5,
+                         "the button did not turn to %r" % caption)
+                self.assertRegex(self.fresh(button).description, description)
+
+
+class OrcaSpeaking(unittest.TestCase):
+    """What Orca says, read from the SPEECH OUTPUT lines of its debug log, while another
+    Orca of the same user runs outside the test's."""
 
     def test_each_caption_change_is_spoken(self):
-        with LumoraSession(session_bus=PrivateSessionBus()) as s, \
-                tempfile.TemporaryDirectory(prefix="lumora-orca-") as home:
+        with LumoraSession(session_bus=PrivateSessionBus()) as s:
             address = s.session_bus.start_accessibility_bus(s.env())
+            other_orca(s)
             s.start(PROGRAM, ACCESSIBLE_ENV)
             # Typed before Orca runs: the program holds each key event until the screen
             # reader has seen it, and a slow answer would delay the keys past the click.
             s.type_into(MINUTES_TEXT, "30")
-            log = os.path.join(home, "debug.out")
-            # Its settings and caches in a home of its own, never the user's.
-            s.launch(["orca", "--disable", "speech", "--debug-file", log,
-                      "--user-prefs", os.path.join(home, "prefs")],
-                     {"AT_SPI_BUS_ADDRESS": address, "HOME": home, "XDG_DATA_HOME": home,
-                      "XDG_CONFIG_HOME": home, "XDG_CACHE_HOME": home},
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-            def spoken():
-                if not os.path.exists(log):
-                    return []
-                with open(log, errors="replace") as f:
-                    return re.findall(r"SPEECH OUTPUT: '([^']*)'", f.read())
-
-            def wait_spoken(word, after):
-                pattern = re.compile(r"\b%s\b" % re.escape(word))
-                return wait_for(spoken, lambda said: any(pattern.search(t) for t in said[after:]),
-                                15, "Orca never said %r" % word)
-
-            wait_spoken(TEXTS["title"], 0)  # Orca listens: it has found the window
+            orca = Orca(s, address)
+            orca.wait_said(r"\b%s\b" % re.escape(TEXTS["title"]), 0)  # it has found the window
             for caption in (TEXTS["stop"], TEXTS["start"]):
                 with self.subTest(to=caption):
-                    said = len(spoken())
+                    said = len(orca.spoken())
                     s.click(BUTTON)
-                    wait_spoken(caption, said)
+                    orca.wait_said(r"\b%s\b" % re.escape(caption), said)
             self.assertEqual(s.bus.power_off_calls(), [])
 
 

@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QVersionNumber>
 #include <QtTest>
 #include <algorithm>
 
@@ -315,23 +316,49 @@ class WindowTest : public QObject {
         QCOMPARE(a->text(QAccessible::Name), QString::fromLatin1(lumora::teks::kJudul));
     }
 
-    // Screen readers on Linux hear a new caption from a notification that shows with it:
-    // the name change Qt 6.4 sends carries no name they can speak.
+    QStringList shownNotifications() {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.get());
+        QStringList shown;
+        for (int i = 0; i < a->childCount(); ++i) {
+            QAccessibleInterface* c = a->child(i);
+            if (c->role() == QAccessible::Notification && !c->state().invisible) {
+                shown << c->text(QAccessible::Name);
+            }
+        }
+        return shown;
+    }
+
+    // Screen readers on Linux hear a new caption from a notification that shows with it for
+    // a second, where the name change Qt sends carries no name they can speak (before 6.5).
     void captionChangeIsAnnouncedAsANotification() {
         QAccessible::setActive(true);
+        const bool bridgeSaysNames =
+            QVersionNumber::fromString(QLatin1String(qVersion())) >= QVersionNumber(6, 5);
         type("00", "30", "00");
         for (const QString& caption : {QStringLiteral("Stop"), QStringLiteral("Mulai")}) {
             QTest::mouseClick(button(), Qt::LeftButton);
-            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.get());
-            QStringList shown;
-            for (int i = 0; i < a->childCount(); ++i) {
-                QAccessibleInterface* c = a->child(i);
-                if (c->role() == QAccessible::Notification && !c->state().invisible) {
-                    shown << c->text(QAccessible::Name);
-                }
-            }
-            QCOMPARE(shown, QStringList{caption});
+            QCOMPARE(shownNotifications(), bridgeSaysNames ? QStringList{} : QStringList{caption});
+            QTRY_COMPARE_WITH_TIMEOUT(shownNotifications(), QStringList{}, 3000);
         }
+    }
+
+    // Asked for while counting, the button's description is the time left, as the minimized
+    // title shows it; idle, it has none.
+    void buttonDescribesTheTimeLeftWhileCounting() {
+        QAccessible::setActive(true);
+        type("00", "30", "00");
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button());
+        QVERIFY(a != nullptr);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Description), QString());
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Stop"));
+        QCOMPARE(a->text(QAccessible::Description), QStringLiteral("Sisa waktu = 00 : 30 : 00"));
+        QTRY_COMPARE_WITH_TIMEOUT(a->text(QAccessible::Description),
+                                  QStringLiteral("Sisa waktu = 00 : 29 : 59"), 3000);
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(button()->text(), QStringLiteral("Mulai"));
+        QCOMPARE(a->text(QAccessible::Description), QString());
     }
 
     void pickersAreNamedByTheirLabels_data() {

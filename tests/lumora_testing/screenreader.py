@@ -1,0 +1,161 @@
+"""A real Orca of the test's own, speaking, on the test's accessibility bus and X display,
+and what it said, read from the SPEECH OUTPUT lines of its debug log in their order.
+
+Orca speaks through speech-dispatcher, which it starts itself; the test's settings send
+speech-dispatcher's espeak-ng to ALSA's null device (with a pulse output Orca hung after
+its first sentence). Settings, caches and speech-dispatcher's socket live in a home of
+the test's own, never the user's.
+
+Orca 43 refuses to start beside another Orca of the same user (it asks
+`pgrep -u UID -x orca`), and an Orca started later would refuse beside the test's. So the
+test's Orca runs in a process namespace of its own, where no other Orca is to be seen,
+and names its process apart, so that the user's own Orca does not take it for one.
+other_orca() starts a process named "orca" outside, as a user's own Orca would be.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import tty
+
+from .processes import STOP_TIMEOUT, running, wait_for
+
+SPEECHD_CONF = """AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+LogDir "{log_dir}"
+"""
+
+# What the test's Orca is called among the user's processes. Orca names its process with
+# setproctitle where it has it; this one stands in for it.
+PROCESS_NAME = "lumora-orca"
+SETPROCTITLE = """# Names the test's Orca apart from any Orca of the user's (see screenreader.py).
+import ctypes
+
+_PR_SET_NAME = 15
+
+
+def setproctitle(title):
+    ctypes.CDLL(None).prctl(_PR_SET_NAME, {name!r}, 0, 0, 0)
+""".format(name=PROCESS_NAME.encode())
+
+SPOKEN = re.compile(r"SPEECH OUTPUT: '([^']*)'")
+
+
+class Orca:
+    """Orca, started by session (a LumoraSession, which ends it) on the accessibility bus
+    at address."""
+
+    def __init__(self, session, address, start_timeout=20):
+        self.home = tempfile.mkdtemp(prefix="lumora-orca-")
+        session.callback(shutil.rmtree, self.home, ignore_errors=True)
+        speechd = os.path.join(self.home, "speech-dispatcher")
+        os.makedirs(os.path.join(speechd, "modules"))
+        with open(os.path.join(speechd, "speechd.conf"), "w") as f:
+            f.write(SPEECHD_CONF.format(log_dir=speechd))
+        with open(os.path.join(speechd, "modules", "espeak-ng.conf"), "w"):
+            pass
+        python = os.path.join(self.home, "python")
+        os.makedirs(python)
+        with open(os.path.join(python, "setproctitle.py"), "w") as f:
+            f.write(SETPROCTITLE)
+        self.said_so_far = []  # what spoken() last read
+        self._log = _Terminal(session)
+        home = self.home
+        env = {"AT_SPI_BUS_ADDRESS": address, "HOME": home, "XDG_DATA_HOME": home,
+               "XDG_CONFIG_HOME": home, "XDG_CACHE_HOME": home, "XDG_RUNTIME_DIR": home,
+               "PYTHONPATH": python}
+        # --kill-child: the namespace, speech-dispatcher with it, ends with the test's end.
+        self.process = session.launch(
+            ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
+             "orca", "--debug-file", self._log.path, "--user-prefs",
+             os.path.join(home, "prefs")],
+            env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Listening once it has said where the focus is.
+        wait_for(self.spoken, bool, start_timeout, "Orca never spoke")
+
+    def process_ids(self):
+        """Orca's processes as the rest of the machine sees them: the namespace's."""
+        parents = {}
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+        found, grown = {self.process.pid}, True
+        while grown:
+            more = {pid for pid, parent in parents.items() if parent in found} - found
+            found |= more
+            grown = bool(more)
+        return found
+
+    def spoken(self):
+        """Everything Orca has said so far, one entry a SPEECH OUTPUT line."""
+        running(self.process, "Orca")
+        self.said_so_far = SPOKEN.findall(self._log.text())
+        return self.said_so_far
+
+    def wait_said(self, pattern, after, timeout=15):
+        """Waits until Orca has said something matching pattern (a regular expression)
+        since its first `after` lines, and gives all it said since then."""
+        found = re.compile(pattern)
+        return wait_for(lambda: self.spoken()[after:],
+                        lambda said: any(found.search(t) for t in said), timeout,
+                        "Orca never said %r" % pattern)
+
+
+class _Terminal:
+    """Where Orca writes its debug log: a terminal, to which Python writes each line as it
+    comes (to a file it writes a block at a time, and the last lines would wait for more)."""
+
+    def __init__(self, session):
+        self._master, slave = os.openpty()
+        tty.setraw(slave)  # the lines as written, without a carriage return added
+        self.path = os.ttyname(slave)
+        self._chunks = []
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        session.callback(self._close, slave)
+
+    def _read(self):
+        while True:
+            try:
+                chunk = os.read(self._master, 65536)
+            except OSError:  # every writer has closed it
+                return
+            if not chunk:
+                return
+            with self._lock:
+                self._chunks.append(chunk)
+
+    def _close(self, slave):
+        os.close(slave)
+        self._reader.join(STOP_TIMEOUT)
+        os.close(self._master)
+
+    def text(self):
+        with self._lock:
+            return b"".join(self._chunks).decode(errors="replace")
+
+
+def other_orca(session):
+    """A process named "orca" of the same user outside the test's Orca's namespace, as the
+    user's own Orca would be; the session ends it."""
+    folder = tempfile.mkdtemp(prefix="lumora-other-orca-")
+    session.callback(shutil.rmtree, folder, ignore_errors=True)
+    name = os.path.join(folder, "orca")
+    os.symlink(shutil.which("sleep"), name)
+    return session.launch([name, "infinity"])
+
+
+def orcas_seen(env):
+    """The process ids Orca 43 takes for other Orcas of this user, as it asks for them."""
+    out = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], env=env,
+                         capture_output=True, text=True, timeout=30).stdout
+    return [int(p) for p in out.split()]

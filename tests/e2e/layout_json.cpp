@@ -106,6 +106,8 @@ int main(int argc, char* argv[]) {
     text("start", lumora::teks::kMulai);
     std::printf(", ");
     text("stop", lumora::teks::kStop);
+    std::printf(", ");
+    text("stayAwake", lumora::teks::kAlasanTerjaga);
     std::printf("}}\n");
     return std::fclose(stdout) == 0 ? 0 : 1;
 }

@@ -33,22 +33,25 @@ KNOWN_MANAGERS = {m.name: m for m in (KSMSERVER, XFCE, GNOME, KDE)}
 
 
 def desktop_mocks(call, power_manager=True):
-    """The mocks of call's desktop as [(manager, {method: spec}, running from the start)]:
-    the owner of its session name, its power-off method alone (a desktop further down the
-    table lacks the methods of those before it), and, unless told, the power manager that
-    answers the stay-awake hold with COOKIE. Names served by one program are one mock."""
+    """The mocks of call's desktop as [(manager, {method: spec})]: the owner of its session
+    name, its power-off method alone (a desktop further down the table lacks the methods of
+    those before it), and, unless told, the power manager that answers the stay-awake hold
+    with COOKIE. Names served by one program are one mock."""
     mocks = {}
 
-    def add(manager, methods, running=True):
-        entry = mocks.setdefault(manager.name, (manager, {}, running))
-        if entry[0] != manager or entry[2] != running:
+    def add(manager, methods):
+        entry = mocks.setdefault(manager.name, (manager, {}))
+        if entry[0] != manager:
             raise AssertionError("two ways to mock %s: %r, %r" % (manager.name, entry, manager))
         entry[1].update(methods)
 
     session = call.session_name
     add(KNOWN_MANAGERS.get(session, SessionManager(session, "/", session)), {})
-    add(call.manager, {call.method: ("b" if call.allow_save else "", ACCEPT)},
-        not call.start_service)
+    # Running from the start even where the bus would start it (Plasma's): the bus drops a
+    # call waiting for its service once the caller has closed its connection, so a mock
+    # slower to start than the session's answer time, on a loaded machine, would never
+    # hear the request. The start on demand is the power-off tests' to check.
+    add(call.manager, {call.method: ("b" if call.allow_save else "", ACCEPT)})
     if power_manager:
         held = call.inhibitor
         add(held.manager, {held.inhibit: ("susu" if held.takes_flags else "ss", answer(COOKIE),
@@ -59,13 +62,12 @@ def desktop_mocks(call, power_manager=True):
 
 @contextlib.contextmanager
 def desktop(mocks):
-    """The program on a desktop with mocks [(manager, methods, running)] on its session bus:
+    """The program on a desktop with mocks [(manager, methods)] running on its session bus:
     (the session, {bus name: mock})."""
     with LumoraSession(session_bus=PrivateSessionBus()) as s:
         started = {}
-        for manager, methods, running in mocks:
-            add = s.session_bus.start_mock if running else s.session_bus.install_mock
-            started[manager.name] = add(manager, methods, s.env())
+        for manager, methods in mocks:
+            started[manager.name] = s.session_bus.start_mock(manager, methods, s.env())
         s.start(PROGRAM)
         yield s, started
 
@@ -132,15 +134,19 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                     hold(lambda: held.calls().count(release) == 1, 1, "given back twice")
                     powered_off = [power_off_call(call)] if ending == "zero" else []
                     if held is asked:
+                        # One log: the order the calls came in.
                         self.assertEqual(held.calls(), [inhibit, release] + powered_off)
                     else:
                         self.assertEqual(held.calls(), [inhibit, release])
                         self.assertEqual(asked.calls(), powered_off)
-                        if powered_off:
-                            given_back = [t for t, c in held.timed_calls() if c == release][0]
-                            requested = [t for t, c in asked.timed_calls()
-                                         if c == powered_off[0]][0]
-                            self.assertLessEqual(given_back, requested)
+                    if powered_off:
+                        given_back = [t for t, c in held.timed_calls() if c == release][0]
+                        requested = [t for t, c in asked.timed_calls()
+                                     if c == powered_off[0]][0]
+                        print("%s: the cookie came back %.1f ms before the power-off request"
+                              % (call.desktops, (requested - given_back) * 1000),
+                              file=sys.stderr)
+                        self.assertLessEqual(given_back, requested)
                     self.assertEqual(s.bus.power_off_calls(), [])
 
 

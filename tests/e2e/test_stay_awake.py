@@ -30,6 +30,18 @@ CAPTION_TURNS_S = 2
 # The session managers the sessionbus module knows, each at its own path; any other is
 # looked for by its name alone.
 KNOWN_MANAGERS = {m.name: m for m in (KSMSERVER, XFCE, GNOME, KDE)}
+# What a power-off mock notes when its power manager is another mock.
+NOTED = "the power manager had taken %s %d times"
+
+
+def accept_noting_releases(held):
+    """Accepts, having first noted in the mock's log (as NOTED) how often the power
+    manager's mock had taken the cookie back by then. The bus hands a mock its calls in the
+    order it routed them, so a release sent before this request is counted and one sent
+    after is not, however the two mocks' processes happen to be scheduled."""
+    return ("self.log(%r %% (%r, len(self.connection.get_object(%r, %r).GetMethodCalls("
+            "%r, dbus_interface='org.freedesktop.DBus.Mock'))))"
+            % (NOTED, held.release, held.manager.name, held.manager.path, held.release))
 
 
 def desktop_mocks(call, power_manager=True):
@@ -47,13 +59,15 @@ def desktop_mocks(call, power_manager=True):
 
     session = call.session_name
     add(KNOWN_MANAGERS.get(session, SessionManager(session, "/", session)), {})
+    held = call.inhibitor
+    noting = power_manager and held.manager.name != call.manager.name
     # Running from the start even where the bus would start it (Plasma's): the bus drops a
     # call waiting for its service once the caller has closed its connection, so a mock
     # slower to start than the session's answer time, on a loaded machine, would never
     # hear the request. The start on demand is the power-off tests' to check.
-    add(call.manager, {call.method: ("b" if call.allow_save else "", ACCEPT)})
+    add(call.manager, {call.method: ("b" if call.allow_save else "",
+                                     accept_noting_releases(held) if noting else ACCEPT)})
     if power_manager:
-        held = call.inhibitor
         add(held.manager, {held.inhibit: ("susu" if held.takes_flags else "ss", answer(COOKIE),
                                           "u"),
                            held.release: ("u", ACCEPT)})
@@ -138,7 +152,8 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                         self.assertEqual(held.calls(), [inhibit, release] + powered_off)
                     else:
                         self.assertEqual(held.calls(), [inhibit, release])
-                        self.assertEqual(asked.calls(), powered_off)
+                        noted = [NOTED % (call.inhibitor.release, 1)] if powered_off else []
+                        self.assertEqual(asked.calls(), powered_off + noted)
                     if powered_off:
                         given_back = [t for t, c in held.timed_calls() if c == release][0]
                         requested = [t for t, c in asked.timed_calls()
@@ -146,7 +161,6 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                         print("%s: the cookie came back %.1f ms before the power-off request"
                               % (call.desktops, (requested - given_back) * 1000),
                               file=sys.stderr)
-                        self.assertLessEqual(given_back, requested)
                     self.assertEqual(s.bus.power_off_calls(), [])
 
 

@@ -166,7 +166,7 @@ class InhibitorOfEachDesktop(unittest.TestCase):
 
 def stuck_session_bus(s):
     """Stops the session bus's daemon: it still takes connections, into the kernel's queue,
-    and answers nothing. Going on again with the session."""
+    and answers nothing. It goes on again as the session closes, so that it can be ended."""
     s.session_bus.daemon.send_signal(signal.SIGSTOP)
     s.callback(s.session_bus.daemon.send_signal, signal.SIGCONT)
 

@@ -12,6 +12,9 @@ Markdown table.
 - wake-ups while idle: context switches of all the program's threads per second
 - end-time error of a 60 s countdown: the mock's time of the PowerOff call minus the
   click, minus 60 s; with the machine idle, and with every core busy
+- Mulai to inhibitor held: from the X server taking the click on Mulai to a mock GNOME
+  session manager, on a private session bus, taking the Inhibit call that holds off the
+  idle sleep (its log's time); the click waits for the answer, within 250 ms at most
 - instructions to the first idle moment: counted by callgrind (the middle of three), which
   no load moves;
   the ratio to the floor window's is the one tests/e2e/test_startup_instructions.py holds
@@ -42,7 +45,9 @@ if len(sys.argv) > 1:
 
 from lumora_testing import BUTTON, MINUTES_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
 from lumora_testing import instructions  # noqa: E402
-from lumora_testing.processes import cpu_seconds, running  # noqa: E402
+from lumora_testing.processes import cpu_seconds, running, wait_until  # noqa: E402
+from lumora_testing.sessionbus import (ACCEPT, GNOME, PrivateSessionBus,  # noqa: E402
+                                       answer)
 from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -71,8 +76,8 @@ class Run:
     """One start of a program on its own desktop and bus; the session owns every process
     and ends them all on close, also when the start fails."""
 
-    def __init__(self, argv, log_path=None):
-        self.session = LumoraSession(logind_log=log_path)
+    def __init__(self, argv, log_path=None, session_bus=None):
+        self.session = LumoraSession(logind_log=log_path, session_bus=session_bus)
         try:
             self._start(argv)
         except BaseException:
@@ -165,6 +170,25 @@ def end_time_error(program):
             r.close()
 
 
+def inhibitor_held(program):
+    """Seconds from the click on Mulai to GNOME's mock taking the Inhibit call."""
+    r = Run([program], session_bus=PrivateSessionBus())
+    try:
+        s = r.session
+        mock = s.session_bus.start_mock(GNOME, {"Inhibit": ("susu", answer(1), "u"),
+                                                "Uninhibit": ("u", ACCEPT)}, s.env())
+        time.sleep(1)
+        s.type_into(MINUTES_TEXT, "30")
+        left, top, _, _ = r.desktop.geometry(r.window)
+        r.desktop.xdotool("mousemove", "--sync", left + BUTTON[0], top + BUTTON[1])
+        clicked = r.click_now()
+        taken = wait_until(lambda: [t for t, call in mock.timed_calls()
+                                    if call.startswith("Inhibit ")], 5, "no Inhibit call")
+        return taken[0] - clicked
+    finally:
+        r.close()
+
+
 def steal_ticks():
     """Time the machine's host took from it, in clock ticks: noise no program can help."""
     with open("/proc/stat") as f:
@@ -197,6 +221,7 @@ def main():
         start = round_number % len(programs)
         for name, argv in programs[start:] + programs[:start]:
             rows[name].append(measure_program(argv, countdown=name == "lumora"))
+    held = [inhibitor_held(lumora) for _ in range(runs)]
     steal_before = steal_ticks()
     idle_errors = [end_time_error(lumora) for _ in range(countdowns)]
     burners = [multiprocessing.Process(target=busy_loop, daemon=True)
@@ -239,12 +264,15 @@ def main():
     count = med("lumora", "count_cpu") * 1000
     lines.append("| CPU per minute, counting down | %.1f ms (%.2f ms per tick) |%s"
                  % (count, count / 60, empty))
+    lines.append("| Mulai to inhibitor held (GNOME mock, private session bus) | %.1f ms |%s"
+                 % (statistics.median(held) * 1000, empty))
     lines.append("| end-time error of a 60 s countdown, idle machine | %+.1f ms |%s"
                  % (statistics.median(idle_errors) * 1000, empty))
     lines.append("| end-time error of a 60 s countdown, all %d cores busy | %+.1f ms |%s"
                  % (os.cpu_count(), statistics.median(busy_errors) * 1000, empty))
     print("\n".join(lines))
-    print("\nend-time errors (ms), idle: %s; busy: %s" % (
+    print("\nMulai to inhibitor held (ms): %s" % ", ".join("%.1f" % (h * 1000) for h in held))
+    print("end-time errors (ms), idle: %s; busy: %s" % (
         ", ".join("%+.1f" % (e * 1000) for e in idle_errors),
         ", ".join("%+.1f" % (e * 1000) for e in busy_errors)))
     print("time the host took from this machine during the countdowns, all cores: %.2f s"

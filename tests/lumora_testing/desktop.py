@@ -135,20 +135,23 @@ class Desktop(Owner):
     def type(self, text):
         self.xdotool("type", "--delay", "30", text)
 
-    def grab(self):
-        return Screen.grab(self.env)
+    def grab(self, wid=None):
+        """The whole screen, or only the window wid's client area: a small grab is read
+        quickly enough to time a change by."""
+        return Screen.grab(self.env, wid)
 
 
 
 class Screen:
-    """The whole screen as RGB pixels, read from xwd's dump format."""
+    """The whole screen, or one window, as RGB pixels, read from xwd's dump format."""
 
     def __init__(self, width, height, pixels):
         self.width, self.height, self.pixels = width, height, pixels
 
     @classmethod
-    def grab(cls, env):
-        data = subprocess.run(["xwd", "-root", "-silent"], env=env, capture_output=True,
+    def grab(cls, env, wid=None):
+        which = ["-root"] if wid is None else ["-id", str(wid)]
+        data = subprocess.run(["xwd", "-silent"] + which, env=env, capture_output=True,
                               check=True, timeout=30).stdout
         fields = struct.unpack(">25I", data[:100])
         header_size, width, height = fields[0], fields[4], fields[5]

@@ -195,6 +195,11 @@ class PrivateSystemBus(PrivateBus):
         """From now on PowerOff does not answer for `seconds`."""
         self._mock().AddMethod(MANAGER, "PowerOff", "b", "", "time.sleep(%d)" % seconds)
 
+    def prepare_for_sleep(self, starting):
+        """The mock login manager says that the machine goes to sleep (starting) or has
+        woken, as logind does around every suspend it carries out."""
+        self._mock().EmitSignal(MANAGER, "PrepareForSleep", "b", [dbus.Boolean(starting)])
+
     def power_off_calls(self):
         """The arguments of every PowerOff call the mock has seen."""
         calls = self._mock().GetMethodCalls("PowerOff", timeout=30)

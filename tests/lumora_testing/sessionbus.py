@@ -2,9 +2,11 @@
 machine's own session: a real session manager would end it and then power the machine off.
 
 The mocks are python3-dbusmock objects with the session managers' names, paths and
-methods; each method's behaviour is a line of Python that the mock runs when called.
-Every call is written to the mock's log as it arrives, so the calls can be read while a
-mock still holds its answer back. A mock runs from the start, or, as Plasma's shutdown
+methods; each method's behaviour is a line of Python that the mock runs when called, and
+what it answers, if anything, is given by its out-signature (answer() sets the value).
+Every call is written to the mock's log as it arrives, with its time to the millisecond, so
+the calls can be read while a mock still holds its answer back, and in which order calls to
+two mocks came. A mock runs from the start, or, as Plasma's shutdown
 service does, is started by the bus when its name is first asked for: the bus starts
 services from a folder of its own only (add_service), and what it starts finds no system
 bus unless its own start names the test's.
@@ -33,6 +35,14 @@ A11Y_BUS = "org.a11y.Bus"
 
 SessionManager = namedtuple("SessionManager", "name path interface")
 
+# One way the program asks a desktop session, as its own table lists them (see
+# session_calls()): the power-off's method on manager, and whom the stay-awake hold asks.
+SessionCall = namedtuple("SessionCall",
+                         "desktops session_name manager method allow_save start_service inhibitor")
+# Who holds off the desktop's idle sleep: inhibit answers a cookie, release takes it back;
+# takes_flags is GNOME's form (app id, X window, reason, flags) against (app, reason).
+Inhibitor = namedtuple("Inhibitor", "manager inhibit release takes_flags")
+
 # The desktops' session managers as they are on the session bus. Plasma's shutdown service
 # has no owner until a logout starts it; ksmserver, Plasma's session manager, runs throughout.
 KDE = SessionManager("org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown")
@@ -50,6 +60,11 @@ def refuse(error_name):
     return "raise dbus.exceptions.DBusException('refused by the test', name=%r)" % error_name
 
 
+def answer(value):
+    """Answers value, for a method given an out-signature."""
+    return "ret = %r" % (value,)
+
+
 def answer_after(seconds, then=ACCEPT):
     """Answers only after `seconds`, as GNOME does while its dialog is up."""
     return "time.sleep(%r)\n%s" % (seconds, then)
@@ -64,8 +79,9 @@ SYSTEM_BUS = False
 
 
 def load(mock, parameters):
-    for method, (in_sig, code) in parameters["methods"].items():
-        mock.AddMethod(MAIN_IFACE, method, in_sig, "", code)
+    for method, spec in parameters["methods"].items():
+        in_sig, code, out_sig = (list(spec) + [""])[:3]
+        mock.AddMethod(MAIN_IFACE, method, in_sig, out_sig, code)
 """
 
 # What the bus runs for a service: it notes its process id, so that the test can end it,
@@ -104,13 +120,15 @@ class PrivateSessionBus(PrivateBus):
         return env
 
     def start_mock(self, manager, methods, env):
-        """A session manager owning manager.name, with methods ({name: (in_sig, code)}) on
-        manager.path and manager.interface. env is checked to be this bus's first."""
+        """A session manager owning manager.name, with methods on manager.path and
+        manager.interface: {name: (in_sig, code)}, or (in_sig, code, out_sig) for one that
+        answers a value. env is checked to be this bus's first."""
         self.assert_own(env)
         mock = MockSessionManager(self, manager)
         mock.start(env)
-        for method, (in_sig, code) in methods.items():
-            mock.control().AddMethod(manager.interface, method, in_sig, "", code)
+        for method, spec in methods.items():
+            in_sig, code, out_sig = _signatures(spec)
+            mock.control().AddMethod(manager.interface, method, in_sig, out_sig, code)
         return mock
 
     def install_mock(self, manager, methods, env):
@@ -170,6 +188,12 @@ class PrivateSessionBus(PrivateBus):
         found = wait_until(address, 15, "the accessibility bus did not start")
         self._stack.callback(_stop_accessibility_bus, launcher, found)
         return found
+
+
+def _signatures(spec):
+    """(in_sig, code, out_sig) of a method given as (in_sig, code) or with its out_sig."""
+    in_sig, code, out_sig = (tuple(spec) + ("",))[:3]
+    return in_sig, code, out_sig
 
 
 def _stop_accessibility_bus(launcher, address):
@@ -242,19 +266,45 @@ class MockSessionManager:
         return dbus.Interface(self.bus.connection.get_object(self.manager.name, self.manager.path),
                               "org.freedesktop.DBus.Mock")
 
-    def _log_lines(self):
+    def _timed_log_lines(self):
         if not os.path.exists(self.log):
             return []
         with open(self.log) as f:
-            return [line.rstrip("\n").split(" ", 1)[1] for line in f if " " in line]
+            lines = [line.rstrip("\n").split(" ", 1) for line in f if " " in line]
+        return [(float(when), what) for when, what in lines]
+
+    def _log_lines(self):
+        return [what for _, what in self._timed_log_lines()]
+
+    def timed_calls(self):
+        """Each call the mock has taken, as (the time.time() it came, "Method arg...")."""
+        return [(when, what) for when, what in self._timed_log_lines()
+                if " raised: " not in what]
 
     def calls(self):
-        """Each call the mock has taken, as "Method arg..." in the order they came."""
-        return [line for line in self._log_lines() if " raised: " not in line]
+        """Each call the mock has taken, as "Method arg..." in the order they came. Strings
+        are in double quotes, numbers and booleans as Python prints them."""
+        return [what for _, what in self.timed_calls()]
 
     def errors_answered(self):
         """The calls the mock has answered with an error so far."""
         return [line.split(" ", 1)[0] for line in self._log_lines() if " raised: " in line]
+
+
+def session_calls(program):
+    """The program's table of desktop sessions, in the order it looks for them, as program
+    (tests/poweroff/session_calls_list.cpp, named by LUMORA_SESSION_CALLS) prints it."""
+    out = subprocess.run([program], capture_output=True, text=True, check=True, timeout=30)
+    calls = []
+    for line in out.stdout.splitlines():
+        (desktops, session_name, name, path, interface, method, allow_save, start_service,
+         held_name, held_path, held_interface, inhibit, release, takes_flags) = line.split("\t")
+        calls.append(SessionCall(
+            desktops, session_name, SessionManager(name, path, interface), method,
+            allow_save == "1", start_service == "1",
+            Inhibitor(SessionManager(held_name, held_path, held_interface), inhibit, release,
+                      takes_flags == "1")))
+    return calls
 
 
 def assert_buses_own(env, system_bus, session_bus=None):

@@ -5,17 +5,15 @@ it."""
 
 import os
 import re
-import subprocess
 import unittest
+
+from lumora_testing import sessionbus
 
 SESSION_ANSWER_MS = int(os.environ["LUMORA_SESSION_ANSWER_MS"])
 
 
 def session_calls():
-    """The code's session calls: (desktops, session name, name, method) each."""
-    out = subprocess.run([os.environ["LUMORA_SESSION_CALLS"]], capture_output=True, text=True,
-                         check=True, timeout=30)
-    return [tuple(line.split("\t")) for line in out.stdout.splitlines()]
+    return sessionbus.session_calls(os.environ["LUMORA_SESSION_CALLS"])
 
 
 def read(path):
@@ -50,8 +48,9 @@ class DocumentsSayHowThePowerOffIsAsked(unittest.TestCase):
     def test_each_document_names_every_session_manager_the_code_asks(self):
         for document, text_of in DOCUMENTS:
             words = " ".join(text_of().split())
-            for desktops, session_name, name, method in session_calls():
-                for wanted in desktops.split(", ") + [session_name, name, method]:
+            for call in session_calls():
+                for wanted in call.desktops.split(", ") + [call.session_name, call.manager.name,
+                                                           call.method]:
                     with self.subTest(document, wanted=wanted):
                         self.assertRegex(words, r"\b%s\b" % re.escape(wanted))
 

@@ -1,0 +1,221 @@
+"""The real program holding off the desktop's idle sleep while it counts, with mock desktops
+on a private session bus built from the program's own table of desktop sessions: each
+desktop's power manager gets one Inhibit at Mulai and the cookie back once, at Stop, at
+zero before the power-off request, and when the window is closed. A desktop that cannot be
+asked, or a session bus that never answers, leaves the countdown as it would be without."""
+
+import contextlib
+import os
+import signal
+import sys
+import time
+import unittest
+
+from lumora_testing import (BUTTON, BUTTON_CAPTION_BOX, HOURS_TEXT, MINUTES_TEXT, SECONDS_TEXT,
+                            LumoraSession, hold, wait_until)
+from lumora_testing.layout import layout
+from lumora_testing.sessionbus import (ACCEPT, GNOME, KDE, KSMSERVER, XFCE, PrivateSessionBus,
+                                       SessionManager, answer, session_calls)
+
+PROGRAM = os.environ["LUMORA_PROGRAM"]
+APP_ID = os.environ["LUMORA_APP_ID"]
+SESSION_CALLS = session_calls(os.environ["LUMORA_SESSION_CALLS"])
+REASON = layout()["texts"]["stayAwake"]
+# What the mock power managers answer Inhibit with; no other number the program sends.
+COOKIE = 4711
+# The caption turns well within the session's answer time; this only catches a click that
+# waits on something much longer, such as a bus's own 25-second timeout.
+CAPTION_TURNS_S = 2
+
+# The session managers the sessionbus module knows, each at its own path; any other is
+# looked for by its name alone.
+KNOWN_MANAGERS = {m.name: m for m in (KSMSERVER, XFCE, GNOME, KDE)}
+# What a power-off mock notes when its power manager is another mock.
+NOTED = "the power manager had taken %s %d times"
+
+
+def accept_noting_releases(held):
+    """Accepts, having first noted in the mock's log (as NOTED) how often the power
+    manager's mock had taken the cookie back by then. The bus hands a mock its calls in the
+    order it routed them, so a release sent before this request is counted and one sent
+    after is not, however the two mocks' processes happen to be scheduled."""
+    return ("self.log(%r %% (%r, len(self.connection.get_object(%r, %r).GetMethodCalls("
+            "%r, dbus_interface='org.freedesktop.DBus.Mock'))))"
+            % (NOTED, held.release, held.manager.name, held.manager.path, held.release))
+
+
+def desktop_mocks(call, power_manager=True):
+    """The mocks of call's desktop as [(manager, {method: spec})]: the owner of its session
+    name, its power-off method alone (a desktop further down the table lacks the methods of
+    those before it), and, unless told, the power manager that answers the stay-awake hold
+    with COOKIE. Names served by one program are one mock."""
+    mocks = {}
+
+    def add(manager, methods):
+        entry = mocks.setdefault(manager.name, (manager, {}))
+        if entry[0] != manager:
+            raise AssertionError("two ways to mock %s: %r, %r" % (manager.name, entry, manager))
+        entry[1].update(methods)
+
+    session = call.session_name
+    add(KNOWN_MANAGERS.get(session, SessionManager(session, "/", session)), {})
+    held = call.inhibitor
+    noting = power_manager and held.manager.name != call.manager.name
+    # Running from the start even where the bus would start it (Plasma's): the bus drops a
+    # call waiting for its service once the caller has closed its connection, so a mock
+    # slower to start than the session's answer time, on a loaded machine, would never
+    # hear the request. The start on demand is the power-off tests' to check.
+    add(call.manager, {call.method: ("b" if call.allow_save else "",
+                                     accept_noting_releases(held) if noting else ACCEPT)})
+    if power_manager:
+        add(held.manager, {held.inhibit: ("susu" if held.takes_flags else "ss", answer(COOKIE),
+                                          "u"),
+                           held.release: ("u", ACCEPT)})
+    return list(mocks.values())
+
+
+@contextlib.contextmanager
+def desktop(mocks):
+    """The program on a desktop with mocks [(manager, methods)] running on its session bus:
+    (the session, {bus name: mock})."""
+    with LumoraSession(session_bus=PrivateSessionBus()) as s:
+        started = {}
+        for manager, methods in mocks:
+            started[manager.name] = s.session_bus.start_mock(manager, methods, s.env())
+        s.start(PROGRAM)
+        yield s, started
+
+
+def inhibit_call(call, window):
+    """The Inhibit the program's window should make, as the mock logs it."""
+    if call.inhibitor.takes_flags:
+        return 'Inhibit "%s" %d "%s" 4' % (APP_ID, int(window), REASON)
+    return 'Inhibit "%s" "%s"' % (APP_ID, REASON)
+
+
+def power_off_call(call):
+    return call.method + (" True" if call.allow_save else "")
+
+
+def click_and_time_caption(s):
+    """Clicks the button and gives (the time.time() of the click, the seconds until its
+    caption turned, to within a grab of the window's own pixels, some 30 ms)."""
+    def caption():
+        return s.desktop.grab(s.window).region(BUTTON_CAPTION_BOX)
+    left, top, _, _ = s.desktop.geometry(s.window)
+    s.desktop.xdotool("mousemove", "--sync", left + BUTTON[0], top + BUTTON[1])
+    before = caption()
+    clicked, started = time.time(), time.monotonic()
+    s.desktop.xdotool("click", "1")
+    wait_until(lambda: caption() != before, CAPTION_TURNS_S, "the caption did not turn")
+    return clicked, time.monotonic() - started
+
+
+# How a countdown ends: the time typed into which picker, and what ends it.
+ENDINGS = [("stop", MINUTES_TEXT, "30"), ("zero", SECONDS_TEXT, "2"),
+           ("window closed", MINUTES_TEXT, "30")]
+
+
+class InhibitorOfEachDesktop(unittest.TestCase):
+    def test_held_from_mulai_and_given_back_once_however_the_countdown_ends(self):
+        for call in SESSION_CALLS:
+            for ending, picker, typed in ENDINGS:
+                with self.subTest(call.desktops, ending=ending), \
+                        desktop(desktop_mocks(call)) as (s, mocks):
+                    self.assertNotEqual(int(s.window), 0)
+                    held = mocks[call.inhibitor.manager.name]
+                    asked = mocks[call.manager.name]
+                    inhibit = inhibit_call(call, s.window)
+                    release = "%s %d" % (call.inhibitor.release, COOKIE)
+                    s.type_into(picker, typed)
+                    clicked, caption_s = click_and_time_caption(s)
+                    wait_until(lambda: inhibit in held.calls(), 5, "no Inhibit came")
+                    taken = [t for t, c in held.timed_calls() if c == inhibit][0]
+                    print("%s, %s: Inhibit %.1f ms after the click, caption %.0f ms" % (
+                        call.desktops, ending, (taken - clicked) * 1000, caption_s * 1000),
+                        file=sys.stderr)
+                    if ending == "stop":
+                        s.click(BUTTON)
+                    elif ending == "window closed":
+                        s.wm_close(s.window)
+                        self.assertEqual(s.process.wait(timeout=5), 0)
+                    else:
+                        wait_until(lambda: power_off_call(call) in asked.calls(), 6,
+                                   "the power-off request never came")
+                    wait_until(lambda: release in held.calls(), 5,
+                               "the cookie was not given back")
+                    # Nothing more: no second hold or release, nor a second request.
+                    hold(lambda: held.calls().count(release) == 1, 1, "given back twice")
+                    powered_off = [power_off_call(call)] if ending == "zero" else []
+                    if held is asked:
+                        # One log: the order the calls came in.
+                        self.assertEqual(held.calls(), [inhibit, release] + powered_off)
+                    else:
+                        self.assertEqual(held.calls(), [inhibit, release])
+                        noted = [NOTED % (call.inhibitor.release, 1)] if powered_off else []
+                        self.assertEqual(asked.calls(), powered_off + noted)
+                    if powered_off:
+                        given_back = [t for t, c in held.timed_calls() if c == release][0]
+                        requested = [t for t, c in asked.timed_calls()
+                                     if c == powered_off[0]][0]
+                        print("%s: the cookie came back %.1f ms before the power-off request"
+                              % (call.desktops, (requested - given_back) * 1000),
+                              file=sys.stderr)
+                    self.assertEqual(s.bus.power_off_calls(), [])
+
+
+def stuck_session_bus(s):
+    """Stops the session bus's daemon: it still takes connections, into the kernel's queue,
+    and answers nothing. It goes on again as the session closes, so that it can be ended."""
+    s.session_bus.daemon.send_signal(signal.SIGSTOP)
+    s.callback(s.session_bus.daemon.send_signal, signal.SIGCONT)
+
+
+def row_of(desktops):
+    return [c for c in SESSION_CALLS if c.desktops == desktops][0]
+
+
+# Each row: the desktop's mocks, what is done to the bus once the program runs, and the
+# power-off request at zero: (the mock asked, its call) or None for the login manager.
+XFCE_ROW, GNOME_ROW = row_of("Xfce"), row_of("GNOME, Budgie")
+UNANSWERED = [
+    # Only the power manager takes the hold; it does not run (ServiceUnknown).
+    ("xfce without its power manager", desktop_mocks(XFCE_ROW, power_manager=False), None,
+     (XFCE_ROW.manager.name, power_off_call(XFCE_ROW))),
+    # GNOME's name owned by a session manager that has no Inhibit (UnknownMethod).
+    ("gnome without inhibit", desktop_mocks(GNOME_ROW, power_manager=False), None,
+     (GNOME_ROW.manager.name, power_off_call(GNOME_ROW))),
+    # A bus that takes the connection and never answers: the power-off, too, goes on to
+    # the login manager once the session's answer time has passed.
+    ("stuck session bus", desktop_mocks(GNOME_ROW), stuck_session_bus, None),
+]
+
+
+class NoHoldToBeHad(unittest.TestCase):
+    def test_the_countdown_runs_as_without_a_hold(self):
+        for name, mocks, spoil, request in UNANSWERED:
+            with self.subTest(name), desktop(mocks) as (s, started):
+                if spoil:
+                    spoil(s)
+                s.type_into(HOURS_TEXT, "0")
+                s.type_into(SECONDS_TEXT, "6")
+                _, caption_s = click_and_time_caption(s)
+                print("%s: the caption turned %.0f ms after the click" % (name, caption_s * 1000),
+                      file=sys.stderr)
+                s.watch_minimized_title()
+                if request is None:
+                    s.wait_power_offs(1, 6)
+                    hold(lambda: s.bus.power_off_calls() == [[False]], 1,
+                         "a second power-off request")
+                else:
+                    bus_name, asked = request
+                    wait_until(lambda: started[bus_name].calls(), 6,
+                               "the power-off request never came")
+                    hold(lambda: started[bus_name].calls() == [asked], 1,
+                         "not just the one power-off request")
+                    self.assertEqual(s.bus.power_off_calls(), [])
+                self.assertEqual(s.error_boxes(), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

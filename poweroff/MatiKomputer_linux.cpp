@@ -5,6 +5,8 @@
 // without asking them.
 #include <dbus/dbus.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -24,6 +26,14 @@ using bus::Pending;
 // Well under the bus's own 25 s: the window waits on this call, and a login manager
 // that has not answered by then is not going to power the machine off usefully.
 constexpr int kReplyTimeoutMs = 5000;
+
+// How long a session manager the bus starts for the call has to start and answer: as long as
+// the login manager has. The bus hands the call on only once the service runs, and drops it
+// if the caller has gone by then, so a connection closed at the session's usual deadline
+// could leave nobody asked. Plasma's shutdown service answers as soon as it runs (10 ms
+// after the call, measured), before its session asks any program to close, so waiting for
+// it keeps no question of the session's waiting.
+constexpr auto kServiceStart = std::chrono::milliseconds(kReplyTimeoutMs);
 
 // What a session manager made of the request.
 enum class Answer {
@@ -63,7 +73,9 @@ Answer ask(DBusConnection* connection, const SessionCall& way, Clock::time_point
         !dbus_message_append_args(call.get(), DBUS_TYPE_BOOLEAN, &allowSave, DBUS_TYPE_INVALID)) {
         return Answer::Refused;
     }
-    Pending pending = bus::callWithin(connection, call.get(), deadline);
+    const auto answerBy =
+        way.startService ? std::max(deadline, Clock::now() + kServiceStart) : deadline;
+    Pending pending = bus::callWithin(connection, call.get(), answerBy);
     if (!pending) {
         return dbus_connection_get_is_connected(connection) ? Answer::Refused : Answer::NotThere;
     }

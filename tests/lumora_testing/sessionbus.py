@@ -88,6 +88,7 @@ def load(mock, parameters):
 # and starts the command in nothing but the environment the test checked.
 SERVICE_START = """#!/bin/sh
 echo $$ > {pid_file}
+sleep {delay}
 exec env -i {env} {command}
 """
 
@@ -131,21 +132,22 @@ class PrivateSessionBus(PrivateBus):
             mock.control().AddMethod(manager.interface, method, in_sig, out_sig, code)
         return mock
 
-    def install_mock(self, manager, methods, env):
+    def install_mock(self, manager, methods, env, start_delay=0):
         """The same mock, as a service that this bus starts when manager.name is first
-        asked for; until then nothing owns the name."""
+        asked for, start_delay seconds after it is asked; until then nothing owns the
+        name."""
         mock = MockSessionManager(self, manager)
         template = os.path.join(self.dir, manager.name + ".template.py")
         with open(template, "w") as f:
             f.write(MOCK_TEMPLATE.format(**manager._asdict()))
         mock.service = self.add_service(
             manager.name, [PYTHON, "-m", "dbusmock", "--session", "-t", template, "-l", mock.log,
-                           "-p", json.dumps({"methods": methods})], env)
+                           "-p", json.dumps({"methods": methods})], env, start_delay=start_delay)
         return mock
 
-    def add_service(self, name, command, env, system_bus=None):
+    def add_service(self, name, command, env, system_bus=None, start_delay=0):
         """Installs a service file for name in this bus's service folder, which starts
-        command with env and nothing else. env is checked to be on this bus and on
+        command with env and nothing else, start_delay seconds after the bus runs it. env is checked to be on this bus and on
         system_bus; without one, the service gets a system bus where nothing listens.
         Gives the service, which is ended with the bus."""
         if system_bus is None:
@@ -157,7 +159,7 @@ class PrivateSessionBus(PrivateBus):
         start_file = os.path.join(self.dir, name + ".start")
         with open(start_file, "w") as f:
             f.write(SERVICE_START.format(
-                pid_file=shlex.quote(service.pid_file),
+                pid_file=shlex.quote(service.pid_file), delay=float(start_delay),
                 env=" ".join(shlex.quote("%s=%s" % item) for item in sorted(env.items())),
                 command=" ".join(shlex.quote(a) for a in command)))
         os.chmod(start_file, 0o755)

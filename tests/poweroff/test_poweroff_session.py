@@ -21,6 +21,8 @@ SLACK_S = 2
 GNOME_HOLDS_S = 10
 # A refusal this long after the call still comes within the bound.
 LATE_S = 0.15
+# Well past the bound, as a cold start of Plasma's shutdown service might take.
+SLOW_START_S = 1.0
 DENIED = "org.freedesktop.DBus.Error.AccessDenied"
 
 # How a mock is there: running from the start, or installed for the bus to start.
@@ -147,6 +149,24 @@ class SessionPowerOff(unittest.TestCase):
                 self.assert_bounded(took, elapsed)
                 self.assertEqual(mocks[manager.name].calls(), calls)
                 self.assertEqual(system.power_off_calls(), [])
+
+    def test_plasma_shutdown_service_slow_to_start_is_still_asked(self):
+        """The bus hands the call on only once the service runs, and drops it if the caller
+        has gone: a request that left at the session's usual deadline would count as
+        accepted with nobody asked, and the machine would stay on."""
+        with PrivateSystemBus() as system, PrivateSessionBus() as session:
+            system.start_logind()
+            env = session.env(system.env())
+            session.start_mock(KSMSERVER, {}, env)
+            kde = session.install_mock(KDE, {"logoutAndShutdown": ("", ACCEPT)}, env,
+                                       start_delay=SLOW_START_S)
+            got, took, _ = run_probe(env, system, session)
+            print("plasma's service starting %.1f s late: %s in %.4f s" % (SLOW_START_S, got, took),
+                  file=sys.stderr)
+            self.assertEqual(got, "accepted")
+            self.assertGreater(took, SLOW_START_S)
+            self.assertEqual(kde.calls(), ["logoutAndShutdown"])
+            self.assertEqual(system.power_off_calls(), [])
 
     def test_every_session_refusal_is_a_refusal(self):
         for what, error in refusals("session manager"):

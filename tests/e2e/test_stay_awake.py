@@ -45,7 +45,7 @@ def accept_noting_releases(held):
 
 
 def desktop_mocks(call, power_manager=True):
-    """The mocks of call's desktop as [(manager, {method: spec})]: the owner of its session
+    """The mocks of call's desktop as [(manager, {method: how})]: the owner of its session
     name, its power-off method alone (a desktop further down the table lacks the methods of
     those before it), and, unless told, the power manager that answers the stay-awake hold
     with COOKIE. Names served by one program are one mock."""

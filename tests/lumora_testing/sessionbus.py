@@ -79,8 +79,8 @@ SYSTEM_BUS = False
 
 
 def load(mock, parameters):
-    for method, spec in parameters["methods"].items():
-        in_sig, code, out_sig = (list(spec) + [""])[:3]
+    for method, how in parameters["methods"].items():
+        in_sig, code, out_sig = (list(how) + [""])[:3]
         mock.AddMethod(MAIN_IFACE, method, in_sig, out_sig, code)
 """
 
@@ -127,8 +127,8 @@ class PrivateSessionBus(PrivateBus):
         self.assert_own(env)
         mock = MockSessionManager(self, manager)
         mock.start(env)
-        for method, spec in methods.items():
-            in_sig, code, out_sig = _signatures(spec)
+        for method, how in methods.items():
+            in_sig, code, out_sig = _signatures(how)
             mock.control().AddMethod(manager.interface, method, in_sig, out_sig, code)
         return mock
 
@@ -192,9 +192,9 @@ class PrivateSessionBus(PrivateBus):
         return found
 
 
-def _signatures(spec):
+def _signatures(how):
     """(in_sig, code, out_sig) of a method given as (in_sig, code) or with its out_sig."""
-    in_sig, code, out_sig = (tuple(spec) + ("",))[:3]
+    in_sig, code, out_sig = (tuple(how) + ("",))[:3]
     return in_sig, code, out_sig
 
 

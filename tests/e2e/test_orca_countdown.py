@@ -8,27 +8,22 @@ import os
 import re
 import unittest
 
-from lumora_testing.layout import layout
-from lumora_testing.screenreader import Orca, orcas_seen, other_orca
+from lumora_testing.layout import layout, picker_label
+from lumora_testing.screenreader import Orca, orcas_seen, other_orca, start_accessible
 from lumora_testing.sessionbus import PrivateSessionBus
 from lumora_testing import SECONDS_BOX, LumoraSession, hold, wait_for
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
 TEXTS = LAYOUT["texts"]
-ACCESSIBLE_ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
 # Below: how each control is spoken as Tab reaches it, in the focus order from the button.
 ROLES = {"Command1": "push button", "Picture1": "label"}
 
 
-def label_of(picker):
-    return LAYOUT["labels"][LAYOUT["pickers"][picker]["label"]]["text"]
-
-
 def spoken_as(control):
     if control in LAYOUT["pickers"]:
-        return r"\b%s editable combo box\b" % re.escape(label_of(control))
+        return r"\b%s editable combo box\b" % re.escape(picker_label(control))
     name = TEXTS["start"] if control == "Command1" else LAYOUT["pictureText"]
     return r"^%s %s\b" % (re.escape(name), ROLES[control])
 
@@ -36,9 +31,8 @@ def spoken_as(control):
 class OrcaCountdown(unittest.TestCase):
     def test_a_whole_countdown_by_keys(self):
         with LumoraSession(session_bus=PrivateSessionBus()) as s:
-            address = s.session_bus.start_accessibility_bus(s.env())
             outside = other_orca(s)
-            s.start(PROGRAM, ACCESSIBLE_ENV)
+            address = start_accessible(s, PROGRAM)
             orca = Orca(s, address)
             self.addCleanup(lambda: print("\nOrca said:\n" + "\n".join(orca.said_so_far)))
             # Neither Orca sees the other: the test's started beside the other, and is not

@@ -5,17 +5,15 @@ time that was left, and no power-off comes at the old zero; one press goes on fr
 A sleep while nothing counts changes nothing. What the window shows is read over AT-SPI, as
 a screen reader reads it, from an accessibility bus on the program's private session bus."""
 
-import os
 import sys
 import time
 import unittest
 
-from lumora_testing import (BUTTON, HOURS_TEXT, MINUTES_TEXT, SECONDS_TEXT, LumoraSession, hold,
-                            wait_for, wait_until)
-from lumora_testing.layout import layout
-from lumora_testing.sessionbus import PrivateSessionBus
+from lumora_testing import (BUTTON, HOURS_TEXT, MINUTES_TEXT, SECONDS_TEXT, hold, wait_for,
+                            wait_until)
+from lumora_testing.layout import layout, picker_label
+from lumora_testing.screenreader import AccessibleProgram
 
-PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
 TEXTS = LAYOUT["texts"]
 PICKERS = ("Combo1", "Combo2", "Combo3")
@@ -23,37 +21,9 @@ TYPED = {"Combo1": (HOURS_TEXT, "0"), "Combo2": (MINUTES_TEXT, "0"),
          "Combo3": (SECONDS_TEXT, "8")}
 # Ticks counted before the sleep.
 COUNTED = 2
-# What the desktop gives the accessibility bus once it is up.
-ACCESSIBLE_ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
 
-def label_of(picker):
-    return LAYOUT["labels"][LAYOUT["pickers"][picker]["label"]]["text"]
-
-
-class SleepAndResume(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        # One program for the class: pyatspi joins one accessibility bus for good.
-        s = LumoraSession(session_bus=PrivateSessionBus())
-        cls.addClassCleanup(s.close)
-        address = s.session_bus.start_accessibility_bus(s.env())
-        s.start(PROGRAM, ACCESSIBLE_ENV)
-        cls.s = s
-        # The test's own buses, never the session of whoever runs the tests.
-        os.environ["AT_SPI_BUS_ADDRESS"] = address
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = s.session_bus.address
-        import pyatspi
-        cls.pyatspi = pyatspi
-        cls.frame = wait_until(cls.find_window, 15, "the program never showed on the bus")
-
-    @classmethod
-    def find_window(cls):
-        for app in cls.pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == cls.s.pid and app.childCount == 1:
-                return app[0]
-        return None
-
+class SleepAndResume(AccessibleProgram):
     def setUp(self):
         self.assertEqual(self.caption(), TEXTS["start"], "the last test left the window counting")
         self.power_offs_before = len(self.s.bus.power_off_calls())
@@ -70,13 +40,13 @@ class SleepAndResume(unittest.TestCase):
 
     def picker(self, picker):
         """The combo box that picker's label labels."""
-        label = [c for c in self.children(self.pyatspi.ROLE_LABEL) if c.name == label_of(picker)]
-        self.assertEqual(len(label), 1, label_of(picker))
+        label = [c for c in self.children(self.pyatspi.ROLE_LABEL) if c.name == picker_label(picker)]
+        self.assertEqual(len(label), 1, picker_label(picker))
         boxes = [b for b in self.children(self.pyatspi.ROLE_COMBO_BOX)
                  for r in b.getRelationSet()
                  if r.getRelationType() == self.pyatspi.RELATION_LABELLED_BY
                  for i in range(r.getNTargets()) if r.getTarget(i) == label[0]]
-        self.assertEqual(len(boxes), 1, label_of(picker))
+        self.assertEqual(len(boxes), 1, picker_label(picker))
         return boxes[0]
 
     def shown(self):

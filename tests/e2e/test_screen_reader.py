@@ -9,8 +9,8 @@ import os
 import re
 import unittest
 
-from lumora_testing.layout import layout
-from lumora_testing.screenreader import Orca, other_orca
+from lumora_testing.layout import layout, picker_label
+from lumora_testing.screenreader import AccessibleProgram, Orca, other_orca, start_accessible
 from lumora_testing.sessionbus import PrivateSessionBus
 from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, wait_for, wait_until
 
@@ -18,39 +18,7 @@ PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
 TEXTS = LAYOUT["texts"]
 
-# Qt speaks AT-SPI only when asked to; a desktop asks through its settings, the test
-# through this.
-ACCESSIBLE_ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-
-
-def label_of(picker):
-    return LAYOUT["labels"][LAYOUT["pickers"][picker]["label"]]["text"]
-
-
-class ScreenReader(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        s = LumoraSession(session_bus=PrivateSessionBus())
-        cls.addClassCleanup(s.close)
-        address = s.session_bus.start_accessibility_bus(s.env())
-        s.start(PROGRAM, ACCESSIBLE_ENV)
-        cls.s = s
-        # pyatspi connects when first imported, and to the bus named here: the test's own,
-        # never the session of whoever runs the tests.
-        os.environ["AT_SPI_BUS_ADDRESS"] = address
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = s.session_bus.address
-        import pyatspi
-        cls.pyatspi = pyatspi
-        cls.frame = wait_until(cls.find_window, 15, "the program never showed on the bus")
-
-    @classmethod
-    def find_window(cls):
-        """The program's one window, as the program's application on the bus holds it."""
-        for app in cls.pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == cls.s.pid and app.childCount == 1:
-                return app[0]
-        return None
-
+class ScreenReader(AccessibleProgram):
     def fresh(self, accessible):
         """accessible as the program tells it now, not as it was when last asked."""
         accessible.clear_cache()
@@ -71,7 +39,7 @@ class ScreenReader(unittest.TestCase):
 
     def picker(self, picker):
         """The combo box labelled by picker's label, checked from both ends."""
-        label = self.one(self.pyatspi.ROLE_LABEL, label_of(picker))
+        label = self.one(self.pyatspi.ROLE_LABEL, picker_label(picker))
         boxes = [b for b in self.children(self.pyatspi.ROLE_COMBO_BOX)
                  if label in self.targets(b, self.pyatspi.RELATION_LABELLED_BY)]
         self.assertEqual(len(boxes), 1, "combo boxes labelled by %r" % label.name)
@@ -107,7 +75,7 @@ class ScreenReader(unittest.TestCase):
 
     def test_pickers_are_labelled_by_their_labels(self):
         for picker in LAYOUT["pickers"]:
-            with self.subTest(picker=picker, label=label_of(picker)):
+            with self.subTest(picker=picker, label=picker_label(picker)):
                 box = self.picker(picker)
                 self.assertTrue(self.has_state(box, self.pyatspi.STATE_FOCUSABLE))
                 self.assertTrue(self.has_state(box, self.pyatspi.STATE_SHOWING))
@@ -176,9 +144,8 @@ class OrcaSpeaking(unittest.TestCase):
 
     def test_each_caption_change_is_spoken(self):
         with LumoraSession(session_bus=PrivateSessionBus()) as s:
-            address = s.session_bus.start_accessibility_bus(s.env())
             other_orca(s)
-            s.start(PROGRAM, ACCESSIBLE_ENV)
+            address = start_accessible(s, PROGRAM)
             # Typed before Orca runs: the program holds each key event until the screen
             # reader has seen it, and a slow answer would delay the keys past the click.
             s.type_into(MINUTES_TEXT, "30")

@@ -22,6 +22,12 @@ def layout():
         return json.load(f)
 
 
+def picker_label(picker):
+    """The text of the label that names picker (Combo1, ...), as screen readers name it."""
+    l = layout()
+    return l["labels"][l["pickers"][picker]["label"]]["text"]
+
+
 def _inside(rect, x, y):
     left, top, width, height = rect
     return left <= x < left + width and top <= y < top + height

@@ -20,8 +20,51 @@ import subprocess
 import tempfile
 import threading
 import tty
+import unittest
 
-from .processes import STOP_TIMEOUT, running, wait_for
+from .processes import STOP_TIMEOUT, running, wait_for, wait_until
+from .session import LumoraSession
+from .sessionbus import PrivateSessionBus
+
+# Qt speaks AT-SPI only when asked to; a desktop asks through its settings, a test through
+# this.
+ACCESSIBLE_ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+
+
+def start_accessible(session, program):
+    """Starts the accessibility bus on session's private session bus, as a desktop session
+    does, then program with Qt's bridge on; gives the accessibility bus's address."""
+    address = session.session_bus.start_accessibility_bus(session.env())
+    session.start(program, ACCESSIBLE_ENV)
+    return address
+
+
+class AccessibleProgram(unittest.TestCase):
+    """Tests that read the program over AT-SPI with pyatspi, as Orca reads it: one program
+    for the class (LUMORA_PROGRAM), since pyatspi joins one accessibility bus for good. The
+    class has s, its LumoraSession, pyatspi, and frame, the program's one window."""
+
+    @classmethod
+    def setUpClass(cls):
+        s = LumoraSession(session_bus=PrivateSessionBus())
+        cls.addClassCleanup(s.close)
+        address = start_accessible(s, os.environ["LUMORA_PROGRAM"])
+        cls.s = s
+        # pyatspi connects when first imported, and to the bus named here: the test's own,
+        # never the session of whoever runs the tests.
+        os.environ["AT_SPI_BUS_ADDRESS"] = address
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = s.session_bus.address
+        import pyatspi
+        cls.pyatspi = pyatspi
+        cls.frame = wait_until(cls.find_window, 15, "the program never showed on the bus")
+
+    @classmethod
+    def find_window(cls):
+        """The program's one window, as the program's application on the bus holds it."""
+        for app in cls.pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == cls.s.pid and app.childCount == 1:
+                return app[0]
+        return None
 
 SPEECHD_CONF = """AudioOutputMethod "alsa"
 AudioALSADevice "null"

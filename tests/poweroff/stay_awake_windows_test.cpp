@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "StayAwake.h"
+#include "StayAwakeRoutines.h"
 #include "StayAwake_windows.h"
 #include "countdown/rows.h"
 
@@ -43,19 +44,9 @@ class WindowsHold : public testing::Test {
         StayAwake::tickCount = &fakeTickCount;
         StayAwake::unbiasedInterruptTime = &fakeUnbiasedInterruptTime;
     }
-    void TearDown() override {
-        StayAwake::setThreadExecutionState = real.setThreadExecutionState;
-        StayAwake::tickCount = real.tickCount;
-        StayAwake::unbiasedInterruptTime = real.unbiasedInterruptTime;
-    }
+    void TearDown() override { real.restore(); }
 
-    struct {
-        StayAwake::SetThreadExecutionStateRoutine setThreadExecutionState =
-            StayAwake::setThreadExecutionState;
-        StayAwake::TickCountRoutine tickCount = StayAwake::tickCount;
-        StayAwake::UnbiasedInterruptTimeRoutine unbiasedInterruptTime =
-            StayAwake::unbiasedInterruptTime;
-    } real;
+    const fakes::StayAwakeRoutines real;
 };
 
 TEST_F(WindowsHold, NeedsTheSystemWhileHeldAndLetsGoAtItsEnd) {

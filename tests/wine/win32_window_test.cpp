@@ -23,6 +23,7 @@
 #include "StayAwake_windows.h"
 #include "countdown/rows.h"
 #include "layout.h"
+#include "poweroff/StayAwakeRoutines.h"
 #include "texts.h"
 
 namespace lumora {
@@ -804,10 +805,8 @@ class AwakeWindow : public Win32Window {
     }
     ~AwakeWindow() override {
         // A hold the window still keeps ends with it, after this, on the real routine.
-        MatiKomputer::exitWindowsEx = real.exitWindowsEx;
-        StayAwake::setThreadExecutionState = real.setThreadExecutionState;
-        StayAwake::tickCount = real.tickCount;
-        StayAwake::unbiasedInterruptTime = real.unbiasedInterruptTime;
+        MatiKomputer::exitWindowsEx = realExitWindowsEx;
+        realHold.restore();
     }
 
     void click() { SendMessageW(command1(), BM_CLICK, 0, 0); }
@@ -831,14 +830,8 @@ class AwakeWindow : public Win32Window {
         window.setPickerText(Picker::Combo3, detik);
     }
 
-    struct {
-        MatiKomputer::ExitWindowsExRoutine exitWindowsEx = MatiKomputer::exitWindowsEx;
-        StayAwake::SetThreadExecutionStateRoutine setThreadExecutionState =
-            StayAwake::setThreadExecutionState;
-        StayAwake::TickCountRoutine tickCount = StayAwake::tickCount;
-        StayAwake::UnbiasedInterruptTimeRoutine unbiasedInterruptTime =
-            StayAwake::unbiasedInterruptTime;
-    } real;
+    const MatiKomputer::ExitWindowsExRoutine realExitWindowsEx = MatiKomputer::exitWindowsEx;
+    const fakes::StayAwakeRoutines realHold;
 };
 
 TEST_F(AwakeWindow, HeldFromMulaiUntilStopAndNeverTheDisplay) {

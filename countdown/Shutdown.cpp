@@ -110,13 +110,16 @@ void Shutdown::onTick() {
     window_.setPickerText(Picker::Combo2, shown.menit);
     window_.setPickerText(Picker::Combo3, shown.detik);
 
-    if (window_.isMinimized()) {
-        window_.setTitle(judulSisa(window_.pickerText(Picker::Combo1),
-                                   window_.pickerText(Picker::Combo2),
-                                   window_.pickerText(Picker::Combo3)));
-    } else {
-        window_.setTitle(teks::kJudul);
-    }
+    window_.setTitle(window_.isMinimized() ? shownTime() : teks::kJudul);
+}
+
+std::string Shutdown::timeLeft() const {
+    return sisa_ > 0 ? shownTime() : std::string();
+}
+
+std::string Shutdown::shownTime() const {
+    return judulSisa(window_.pickerText(Picker::Combo1), window_.pickerText(Picker::Combo2),
+                     window_.pickerText(Picker::Combo3));
 }
 
 void Shutdown::kondision() {

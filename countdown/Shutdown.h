@@ -60,6 +60,10 @@ class Shutdown {
     void onSlept();
 
     std::int32_t sisa() const { return sisa_; }
+    // While a countdown runs, the time left as the minimized title shows it ("Sisa waktu =
+    // 00 : 29 : 59"); empty otherwise. Screen readers read it as the button's description,
+    // asked for when they want it.
+    std::string timeLeft() const;
 
   private:
     // The pickers take input while idle and show the remaining time, unchangeable, while
@@ -69,6 +73,8 @@ class Shutdown {
     void setPickersEnabled(bool enabled);
     // Back to idle, the pickers keeping the time that was left.
     void stop();
+    // The pickers' texts as one title, read back from them.
+    std::string shownTime() const;
 
     WindowOps& window_;
     PowerOffRequest powerOff_;

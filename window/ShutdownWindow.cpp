@@ -21,7 +21,6 @@
 
 #include "StayAwake.h"
 #include "Widgets.h"
-#include "arithmetic.h"
 #include "layout.h"
 
 namespace lumora {
@@ -227,13 +226,7 @@ void ShutdownWindow::createButton() {
     auto* button = new FlatColourButton(toQColor(layout::kCommand1.background), this);
     // The pickers show the time left, but are out of reach while counting; the title shows
     // it only while minimized.
-    button->setDescription([this] {
-        if (timer1_ == nullptr || !timer1_->isActive()) {
-            return QString();
-        }
-        return q(judulSisa(pickerText(Picker::Combo1), pickerText(Picker::Combo2),
-                           pickerText(Picker::Combo3)));
-    });
+    button->setDescription([this] { return q(shutdown_.timeLeft()); });
     command1_ = button;
     command1_->setText(QString::fromLatin1(teks::kMulai));
     command1_->setObjectName(QString::fromLatin1(layout::kCommand1.name));

@@ -330,6 +330,23 @@ TEST_F(ShutdownTest, StaysAwakeOnlyWhileCounting) {
     expectIdle();
 }
 
+// What screen readers read as the button's description: the time left while counting, as
+// the minimized title would show it, and nothing when idle or ended.
+TEST_F(ShutdownTest, TimeLeftOnlyWhileCounting) {
+    window.type("00", "30", "00");
+    EXPECT_EQ(shutdown.timeLeft(), "");
+    shutdown.onClick();
+    shutdown.onTick();
+    EXPECT_EQ(shutdown.timeLeft(), "Sisa waktu = 00 : 29 : 59");
+    shutdown.onClick();
+    EXPECT_EQ(shutdown.timeLeft(), "");
+    window.type("0", "00", "01");
+    shutdown.onClick();
+    runToEnd();
+    expectEnded();
+    EXPECT_EQ(shutdown.timeLeft(), "");
+}
+
 // A sleep that came anyway, in every state: a running countdown stops as Stop would,
 // keeping what was left for one press to go on from; any other state stays as it was.
 enum class State { Idle, Counting, Ended, Refused };

@@ -13,7 +13,6 @@
 #include <cwchar>
 #include <utility>
 
-#include "arithmetic.h"
 #include "layout.h"
 #include "resource_ids.h"
 #include "texts.h"
@@ -910,14 +909,6 @@ void ShutdownWindowWin32::setCaption(const std::string& caption) {
         NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, command1_, OBJID_WINDOW, CHILDID_SELF);
     }
     InvalidateRect(command1_, nullptr, TRUE);
-}
-
-std::string ShutdownWindowWin32::timeLeft() const {
-    if (caption() != teks::kStop) {
-        return {};
-    }
-    return judulSisa(pickerText(Picker::Combo1), pickerText(Picker::Combo2),
-                     pickerText(Picker::Combo3));
 }
 
 void ShutdownWindowWin32::setTimerEnabled(bool enabled) {

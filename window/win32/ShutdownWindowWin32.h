@@ -37,10 +37,8 @@ class ShutdownWindowWin32 : public WindowOps {
     HWND handle() const { return hwnd_; }
     // The dots per inch the window is laid out for now.
     UINT dpi() const { return dpi_; }
-    // While counting, the time left as the title shows it when minimized
-    // ("Sisa waktu = 00 : 29 : 59"); empty otherwise. Screen readers read it as the
-    // button's description.
-    std::string timeLeft() const;
+    // What screen readers read as the button's description: the time left while counting.
+    std::string timeLeft() const { return shutdown_.timeLeft(); }
 
     LUMORA_WINDOW_OPS_OVERRIDES
 

@@ -205,7 +205,7 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     # Each timed countdown takes a minute; fewer of them keep a long run of rounds short.
     countdowns = int(sys.argv[3]) if len(sys.argv) > 3 else runs
-    lumora = os.path.join(build, "window", "lumora")
+    lumora = os.path.join(build, "window", "qt", "lumora")
     bare = os.path.join(build, "bench", "bare_window")
     floor = os.path.join(build, "bench", "floor_window")
     # The baselines, in the table's order: (name, heading, command, window title).

@@ -3,8 +3,8 @@
 desktop with a mock login manager, under one of the desktop set-ups the end-to-end tests
 use, and is grabbed with its window frame.
 
-    /usr/bin/python3 scripts/screenshot.py build/window/lumora docs/screenshot.png
-    /usr/bin/python3 scripts/screenshot.py build/window/lumora docs/screenshot-dark.png \\
+    /usr/bin/python3 scripts/screenshot.py build/window/qt/lumora docs/screenshot.png
+    /usr/bin/python3 scripts/screenshot.py build/window/qt/lumora docs/screenshot-dark.png \\
         "gtk3 Adwaita-dark" message
 
 The set-ups are listed in tests/lumora_testing/desktop_setups.py ("default" when none

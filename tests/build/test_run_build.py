@@ -29,7 +29,7 @@ class RunBuild(unittest.TestCase):
             made = subprocess.run(["cmake", "--build", build], capture_output=True, text=True,
                                   stdin=subprocess.DEVNULL)
             self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
-            self.assertTrue(os.access(os.path.join(build, "window", "lumora"), os.X_OK))
+            self.assertTrue(os.access(os.path.join(build, "window", "qt", "lumora"), os.X_OK))
 
 
 if __name__ == "__main__":

@@ -84,9 +84,10 @@ struct Button {
     Rect rect;
     Rgb background;
     FontRole font;
+    int focusInset;  // the dotted focus rectangle, this far inside the button's edge
 };
 inline constexpr Button kCommand1{
-    "Command1", {43, 120, 153, 49}, {255, 128, 128}, FontRole::Caption};
+    "Command1", {43, 120, 153, 49}, {255, 128, 128}, FontRole::Caption, 5};
 
 // Sticks out two pixels past the left edge on purpose; it sizes itself to its picture.
 struct Picture {

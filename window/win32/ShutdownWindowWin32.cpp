@@ -28,7 +28,6 @@ constexpr int kComboIdBase = 201;
 constexpr int kLabelIdBase = 251;
 constexpr int kPicture1Id = 301;
 constexpr int kListHeight = 200;  // the drop-down list below a picker
-constexpr int kFocusInset = 5;    // the button's focus rectangle inside its edge
 // Windows' own style for a window without resizing: minimize but no maximize, since
 // nothing follows a resize.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -875,7 +874,8 @@ void ShutdownWindowWin32::drawButton(const DRAWITEMSTRUCT& item) const {
     // Windows hides focus rectangles until the keyboard is used.
     if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
         RECT focus = r;
-        InflateRect(&focus, -scaled(kFocusInset), -scaled(kFocusInset));
+        InflateRect(&focus, -scaled(layout::kCommand1.focusInset),
+                    -scaled(layout::kCommand1.focusInset));
         DrawFocusRect(item.hDC, &focus);
     }
 }

@@ -12,7 +12,7 @@
 
 #include "Shutdown.h"
 #include "StayAwake.h"
-#include "WindowOpsOverrides.h"
+#include "WindowOps.h"
 #include "layout.h"
 
 namespace lumora {
@@ -40,7 +40,20 @@ class ShutdownWindowWin32 : public WindowOps {
     // What screen readers read as the button's description: the time left while counting.
     std::string timeLeft() const { return shutdown_.timeLeft(); }
 
-    LUMORA_WINDOW_OPS_OVERRIDES
+    // WindowOps
+    std::string pickerText(Picker picker) const override;
+    void setPickerText(Picker picker, const std::string& text) override;
+    void appendPickerItem(Picker picker, const std::string& text) override;
+    void setPickerEnabled(Picker picker, bool enabled) override;
+    std::string caption() const override;
+    void setCaption(const std::string& caption) override;
+    void setTimerEnabled(bool enabled) override;
+    void setTitle(const std::string& title) override;
+    bool isMinimized() const override;
+    void showError(const std::string& text, const std::string& title) override;
+    void beep() override;
+    void selectPickerText(Picker picker) override;
+    void setStayAwake(bool awake) override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);

@@ -59,7 +59,9 @@ void FlatColourButton::paintEvent(QPaintEvent*) {
     p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
     if (hasFocus()) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.drawRect(r.adjusted(5, 5, -6, -6));
+        // A drawn rectangle takes one pixel more than its size, right and below.
+        const int inset = layout::kCommand1.focusInset;
+        p.drawRect(r.adjusted(inset, inset, -inset - 1, -inset - 1));
     }
 }
 

@@ -42,19 +42,22 @@ class ShutdownWindow : public QWidget, public WindowOps {
     // Places the window in the middle of the screen it is about to appear on.
     void centreOnScreen();
 
-    // WindowOps
+    // WindowOps, on the widgets above. A picker's text is set only when it changes, so that
+    // a screen reader hears each new time once.
     std::string pickerText(Picker picker) const override;
     void setPickerText(Picker picker, const std::string& text) override;
     void appendPickerItem(Picker picker, const std::string& text) override;
     void setPickerEnabled(Picker picker, bool enabled) override;
+    void selectPickerText(Picker picker) override;
+    // The button's text; where Qt sends screen readers no name change, an announcement.
     std::string caption() const override;
     void setCaption(const std::string& caption) override;
     void setTimerEnabled(bool enabled) override;
     void setTitle(const std::string& title) override;
     bool isMinimized() const override;
-    void showError(const std::string& text, const std::string& title) override;
+    void showError(const std::string& text, const std::string& title) override;  // QMessageBox
     void beep() override;
-    void selectPickerText(Picker picker) override;
+    // Takes or drops the hold, and while it is held watches its descriptor for a sleep.
     void setStayAwake(bool awake) override;
 
   protected:

@@ -40,20 +40,21 @@ class ShutdownWindowWin32 : public WindowOps {
     // What screen readers read as the button's description: the time left while counting.
     std::string timeLeft() const { return shutdown_.timeLeft(); }
 
-    // WindowOps
+    // WindowOps, on the Win32 controls: a picker is a drop-down COMBOBOX with an edit field.
     std::string pickerText(Picker picker) const override;
     void setPickerText(Picker picker, const std::string& text) override;
+    void selectPickerText(Picker picker) override;
     void appendPickerItem(Picker picker, const std::string& text) override;
     void setPickerEnabled(Picker picker, bool enabled) override;
+    void setTimerEnabled(bool enabled) override;  // Timer1, on this window
+    void setTitle(const std::string& title) override;
+    bool isMinimized() const override;  // iconic
+    // The owner-drawn button's text; under Wine the name change is sent by hand.
     std::string caption() const override;
     void setCaption(const std::string& caption) override;
-    void setTimerEnabled(bool enabled) override;
-    void setTitle(const std::string& title) override;
-    bool isMinimized() const override;
-    void showError(const std::string& text, const std::string& title) override;
+    void showError(const std::string& text, const std::string& title) override;  // MessageBoxW
     void beep() override;
-    void selectPickerText(Picker picker) override;
-    void setStayAwake(bool awake) override;
+    void setStayAwake(bool awake) override;  // SetThreadExecutionState
 
   private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);

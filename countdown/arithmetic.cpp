@@ -106,8 +106,12 @@ SisaTeks pecahSisa(std::int32_t sisa) {
 }
 
 std::string judulSisa(std::string_view jam, std::string_view menit, std::string_view detik) {
-    std::string title = "Sisa waktu = ";
-    title.append(jam).append(" : ").append(menit).append(" : ").append(detik);
+    std::string title = teks::kSisaWaktu;
+    title.append(jam)
+        .append(teks::kPemisahWaktu)
+        .append(menit)
+        .append(teks::kPemisahWaktu)
+        .append(detik);
     return title;
 }
 

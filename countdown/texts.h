@@ -1,13 +1,25 @@
-// The words the program shows, kept in one place so every window layer and test
-// uses exactly the same spelling.
+// Every word the program shows or gives a screen reader, in this one place: both windows
+// lay them out through layout.h, and the tests and the picture script read them from the
+// layout.json the build writes from here, so a word is spelt once.
 #pragma once
 
 namespace lumora::teks {
 
 inline constexpr const char* kJudul = "Lumora";
+inline constexpr const char* kDibuatOleh = "Dibuat oleh tim Lumora";
+// The labels that name the three pickers.
+inline constexpr const char* kJam = "Jam";
+inline constexpr const char* kMenit = "Menit";
+inline constexpr const char* kDetik = "Detik";
 inline constexpr const char* kMulai = "Mulai";
 inline constexpr const char* kStop = "Stop";
 inline constexpr const char* kNol = "00";
+// The picture strip's words: drawn on it, and what a screen reader names it.
+inline constexpr const char* kGratis = "Freeware! No Cost!";
+// The minimized title while counting: kSisaWaktu, then the three picker texts, each
+// after the first set off by kPemisahWaktu.
+inline constexpr const char* kSisaWaktu = "Sisa waktu = ";
+inline constexpr const char* kPemisahWaktu = " : ";
 inline constexpr const char* kGagalJudul = "Error";
 // Why the machine is kept from its idle sleep, where the desktop lists what holds it awake.
 inline constexpr const char* kAlasanTerjaga = "Menghitung mundur sampai komputer dimatikan";

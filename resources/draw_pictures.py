@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """Draws the program's pictures and writes them as XPM, the form they are kept in.
 
-    /usr/bin/python3 resources/draw_pictures.py resources/pictures
+    /usr/bin/python3 resources/draw_pictures.py build/tests/layout.json [resources/pictures]
 
 The icon is a yellow warning triangle with a black exclamation mark and a grey shadow
 toward the lower right, at 32 x 32 and 16 x 16. The picture strip beside the pickers
-says "Freeware! No Cost!" in black, reading from bottom to top, on the window's yellow.
-Both use the 16 colours of the classic VGA palette, the icon with a transparent outside.
-The outputs are committed; a test runs this again and checks it still draws them.
+says its words in black, reading from bottom to top, on the window's background and at
+its size in the window, all three read from the layout.json the build writes from layout.h
+and texts.h, so that the words drawn are those a screen reader is given. Both pictures use the 16
+colours of the classic VGA palette, the icon with a transparent outside. The outputs are
+committed; a test runs this again and checks it still draws them.
 """
 
+import json
 import os
 import sys
 
@@ -98,11 +101,22 @@ GLYPHS = {(" " if name == "_" else name): [row[i] for row in _ROWS]
           for i, name in enumerate(_NAMES)}
 
 
-def draw_strip(text="Freeware! No Cost!", width=21, height=105):
+def palette_key(rgb):
+    """The XPM character of the palette colour rgb, which must be one of the 16."""
+    wanted = "#%02X%02X%02X" % tuple(rgb)
+    for key, colour in PALETTE.items():
+        if colour == wanted:
+            return key
+    raise ValueError("%s is not one of the 16 VGA colours" % wanted)
+
+
+def draw_strip(text, width, height, background):
     # Laid out left to right on a canvas as long as the strip is tall, then turned a
     # quarter turn counter-clockwise so that it reads from bottom to top.
     columns = []
     for n, ch in enumerate(text):
+        if ch not in GLYPHS:
+            raise ValueError("the strip's font has no %r: draw it in FONT" % ch)
         glyph = GLYPHS[ch]
         if n:
             columns.append("." * 7)
@@ -110,7 +124,7 @@ def draw_strip(text="Freeware! No Cost!", width=21, height=105):
             columns.append("".join(glyph[r][c] for r in range(7)))
     left = (height - len(columns)) // 2
     top = (width - 7) // 2
-    flat = [[YELLOW] * height for _ in range(width)]
+    flat = [[background] * height for _ in range(width)]
     for c, column in enumerate(columns):
         for r, cell in enumerate(column):
             if cell == "#":
@@ -129,12 +143,16 @@ def to_xpm(name, rows):
     return "\n".join(lines)
 
 
-def main(out_dir):
+def main(layout_json, out_dir):
+    with open(layout_json) as f:
+        layout = json.load(f)
+    _, _, width, height = layout["Picture1"]
     os.makedirs(out_dir, exist_ok=True)
     pictures = {
         "icon32": draw_icon(32),
         "icon16": draw_icon(16),
-        "strip": draw_strip(),
+        "strip": draw_strip(layout["pictureText"], width, height,
+                            palette_key(layout["background"])),
     }
     for name, rows in pictures.items():
         with open(os.path.join(out_dir, name + ".xpm"), "w") as f:
@@ -142,5 +160,7 @@ def main(out_dir):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__),
-                                                              "pictures"))
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__.split("\n\n")[1])
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) == 3 else
+         os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures"))

@@ -1,7 +1,7 @@
 // Writes the main window's layout as JSON, to the file named by its argument (standard
-// output without one), so that the Python tests read the places, sizes and colours from
-// the one description the windows are built from, with the words the window shows and
-// gives a screen reader.
+// output without one), so that the Python tests and the picture script read the places,
+// sizes and colours from the one description the windows are built from, with the words
+// the window shows and gives a screen reader.
 #include <cstdio>
 
 #include "layout.h"
@@ -100,14 +100,26 @@ int main(int argc, char* argv[]) {
         std::printf("%s\"%s\"", separator, nameOf(control));
         separator = ", ";
     }
+    // The window's other words, by what they are for.
+    namespace teks = lumora::teks;
+    const char* const texts[][2] = {
+        {"title", teks::kJudul},
+        {"start", teks::kMulai},
+        {"stop", teks::kStop},
+        {"stayAwake", teks::kAlasanTerjaga},
+        {"zero", teks::kNol},
+        {"timeLeft", teks::kSisaWaktu},
+        {"timeSeparator", teks::kPemisahWaktu},
+        {"failureTitle", teks::kGagalJudul},
+        {"failureMessage", teks::kGagalPesan},
+    };
     std::printf("], \"texts\": {");
-    text("title", lumora::teks::kJudul);
-    std::printf(", ");
-    text("start", lumora::teks::kMulai);
-    std::printf(", ");
-    text("stop", lumora::teks::kStop);
-    std::printf(", ");
-    text("stayAwake", lumora::teks::kAlasanTerjaga);
+    separator = "";
+    for (const auto& entry : texts) {
+        std::printf("%s", separator);
+        text(entry[0], entry[1]);
+        separator = ", ";
+    }
     std::printf("}}\n");
     return std::fclose(stdout) == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 """The pictures are what their generator draws, in 16 colours at their sizes, and the
 desktop files pass the desktop's own validators."""
 
+import json
 import os
 import subprocess
 import tempfile
@@ -12,27 +13,60 @@ import xpmtool
 
 BUILD = os.environ.get("LUMORA_RESOURCES_BUILD", "")
 APP_ID = os.environ.get("LUMORA_APP_ID", "")
+LAYOUT_JSON = os.environ.get("LUMORA_LAYOUT_JSON", "")
+PICTURES = ("icon32.xpm", "icon16.xpm", "strip.xpm")
+
+
+def read_pictures(folder):
+    pictures = {}
+    for name in PICTURES:
+        with open(os.path.join(folder, name)) as f:
+            pictures[name] = f.read()
+    return pictures
+
+
+def layout():
+    with open(LAYOUT_JSON) as f:
+        return json.load(f)
 
 
 class Pictures(unittest.TestCase):
-    def test_committed_pictures_are_what_the_generator_draws(self):
+    def drawn(self, changes):
+        """The pictures the generator draws from the build's layout.json with changes made."""
         with tempfile.TemporaryDirectory() as out:
-            subprocess.run(["/usr/bin/python3", os.path.join(RESOURCES, "draw_pictures.py"), out],
-                           check=True)
-            for name in ("icon32.xpm", "icon16.xpm", "strip.xpm"):
-                with open(os.path.join(out, name)) as fresh, \
-                        open(os.path.join(RESOURCES, "pictures", name)) as kept:
-                    self.assertEqual(fresh.read(), kept.read(), name)
+            path = LAYOUT_JSON
+            if changes:
+                path = os.path.join(out, "layout.json")
+                with open(path, "w") as f:
+                    json.dump(dict(layout(), **changes), f)
+            subprocess.run(["/usr/bin/python3", os.path.join(RESOURCES, "draw_pictures.py"), path,
+                            os.path.join(out, "pictures")], check=True)
+            return read_pictures(os.path.join(out, "pictures"))
+
+    def test_committed_pictures_are_what_the_generator_draws_from_the_layout(self):
+        kept = read_pictures(os.path.join(RESOURCES, "pictures"))
+        # The strip's words come from the layout, and only the strip has words.
+        for changes, same in (({}, PICTURES),
+                              ({"pictureText": "No Cost! Freeware!"}, PICTURES[:2])):
+            with self.subTest(changes=changes):
+                fresh = self.drawn(changes)
+                for name in PICTURES:
+                    if name in same:
+                        self.assertEqual(fresh[name], kept[name], name)
+                    else:
+                        self.assertNotEqual(fresh[name], kept[name], name)
 
     def test_sizes_and_colours(self):
-        for name, size in (("icon32", (32, 32)), ("icon16", (16, 16)), ("strip", (21, 105))):
+        lay = layout()
+        strip_size = tuple(lay["Picture1"][2:])
+        for name, size in (("icon32", (32, 32)), ("icon16", (16, 16)), ("strip", strip_size)):
             w, h, rows, palette = xpmtool.read_xpm(os.path.join(RESOURCES, "pictures",
                                                                 name + ".xpm"))
             self.assertEqual((w, h), size, name)
             self.assertLessEqual(len([c for c in palette if c[3]]), 16, name)
         _, _, strip, _ = xpmtool.read_xpm(os.path.join(RESOURCES, "pictures", "strip.xpm"))
         colours = {px for row in strip for px in row}
-        self.assertEqual(colours, {(255, 255, 0, 255), (0, 0, 0, 255)})
+        self.assertEqual(colours, {tuple(lay["background"]) + (255,), (0, 0, 0, 255)})
         _, _, icon, _ = xpmtool.read_xpm(os.path.join(RESOURCES, "pictures", "icon32.xpm"))
         # Transparent corners, a yellow face, and the grey shadow below the base.
         self.assertEqual(icon[0][0][3], 0)

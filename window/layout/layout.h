@@ -62,7 +62,7 @@ struct Label {
 // The labels on the banner, which belong to no control.
 inline constexpr Label kLabels[] = {
     {"Label4", {48, 8, 143, 24}, teks::kJudul, FontRole::Title, true},
-    {"Label5", {64, 32, 115, 13}, "Dibuat oleh tim Lumora", FontRole::Dialog, true},
+    {"Label5", {64, 32, 115, 13}, teks::kDibuatOleh, FontRole::Dialog, true},
 };
 
 // Combo1 to Combo3, each with the label that names it for the keyboard and screen
@@ -74,9 +74,13 @@ struct PickerBox {
     Label label;
 };
 inline constexpr PickerBox kPickerBoxes[] = {
-    {"Combo1", {62, 88, 41, 21}, {"Label1", {62, 72, 19, 13}, "Jam", FontRole::Dialog, true}},
-    {"Combo2", {102, 88, 41, 21}, {"Label2", {104, 72, 33, 17}, "Menit", FontRole::Dialog, false}},
-    {"Combo3", {142, 88, 41, 21}, {"Label3", {143, 72, 33, 17}, "Detik", FontRole::Dialog, false}},
+    {"Combo1", {62, 88, 41, 21}, {"Label1", {62, 72, 19, 13}, teks::kJam, FontRole::Dialog, true}},
+    {"Combo2",
+     {102, 88, 41, 21},
+     {"Label2", {104, 72, 33, 17}, teks::kMenit, FontRole::Dialog, false}},
+    {"Combo3",
+     {142, 88, 41, 21},
+     {"Label3", {143, 72, 33, 17}, teks::kDetik, FontRole::Dialog, false}},
 };
 
 struct Button {
@@ -93,9 +97,9 @@ inline constexpr Button kCommand1{
 struct Picture {
     const char* name;
     Rect rect;
-    const char* text;  // what a screen reader names it
+    const char* text;  // what a screen reader names it: the words its picture shows
 };
-inline constexpr Picture kPicture1{"Picture1", {-2, 71, 21, 105}, "Freeware! No Cost!"};
+inline constexpr Picture kPicture1{"Picture1", {-2, 71, 21, 105}, teks::kGratis};
 
 // The controls that take the keyboard focus. The pickers' values are those of
 // lumora::Picker, so that a picker's control converts to its picker and back.

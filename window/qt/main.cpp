@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lumora"));
+    // The name screen readers give the program, the same word as its title.
+    QApplication::setApplicationName(QString::fromLatin1(lumora::teks::kJudul));
     QApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMORA_APP_ID));
     lumora::endWithTheSession();

@@ -177,7 +177,7 @@ case "$what" in
     run)
         # Only what running needs: no tests, and none of the packages they need.
         build_native -DBUILD_TESTING=OFF
-        exec "$build_dir/window/lumora"
+        exec "$build_dir/window/qt/lumora"
         ;;
     release)
         make_release "${LUMORA_DIST_DIR:-dist}"

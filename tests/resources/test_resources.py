@@ -3,6 +3,7 @@ desktop files pass the desktop's own validators."""
 
 import json
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -99,6 +100,10 @@ class DesktopFiles(unittest.TestCase):
         out = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", path],
                              capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        # The one note left is the app id's capital letter, which every installed file's
+        # name carries (see the comment in lumora.metainfo.xml.in).
+        self.assertEqual(re.findall(r"^[EWIP]: \S+: (\S+)", out.stdout, re.M),
+                         ["cid-contains-uppercase-letter"], out.stdout)
         with open(path) as f:
             text = f.read()
         self.assertIn('<release version="%s" date="%s"/>' % (

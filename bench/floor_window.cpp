@@ -5,22 +5,15 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "LayoutToQt.h"
 #include "layout.h"
 
 namespace {
 
-QFont toQFont(const lumora::layout::Font& f) {
-    QFont font(QString::fromLatin1(f.face));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(f.points);
-    font.setBold(f.bold);
-    return font;
-}
-
 void addText(QWidget* window, const char* text, lumora::layout::FontRole font,
              lumora::layout::Rect at) {
     auto* label = new QLabel(QString::fromUtf8(text), window);
-    label->setFont(toQFont(lumora::layout::fontOf(font)));
+    label->setFont(lumora::toQFont(lumora::layout::fontOf(font)));
     label->move(at.x, at.y);
     label->adjustSize();
 }
@@ -33,7 +26,7 @@ int main(int argc, char* argv[]) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Floor"));
     window.setFixedSize(layout::kClientWidth, layout::kClientHeight);
-    window.setFont(toQFont(layout::fontOf(layout::FontRole::Dialog)));
+    window.setFont(lumora::toQFont(layout::fontOf(layout::FontRole::Dialog)));
     for (const layout::Label& label : layout::kLabels) {
         addText(&window, label.text, label.font, label.rect);
     }

@@ -56,7 +56,6 @@ struct JumlahCase {
     std::optional<std::int32_t> want;
 };
 
-// Names the row in test output instead of dumping its bytes.
 class JumlahDetik : public testing::TestWithParam<JumlahCase> {};
 
 TEST_P(JumlahDetik, WeightsTheThreeParts) {
@@ -101,7 +100,6 @@ struct PecahCase {
     std::string detik;
 };
 
-// Names the row in test output instead of dumping its bytes.
 class PecahSisa : public testing::TestWithParam<PecahCase> {};
 
 TEST_P(PecahSisa, SplitsByBand) {

@@ -18,6 +18,18 @@ namespace {
 using lumora::fakes::FakeWindow;
 using rows::operator<<;
 
+// What the window shows in each state; the machine is kept awake exactly while a countdown
+// runs.
+struct Looks {
+    const char* caption;
+    bool pickersEnabled;
+    bool timerOn;
+    bool awake;
+};
+constexpr Looks kIdle{teks::kMulai, true, false, false};
+constexpr Looks kRunning{teks::kStop, false, true, true};
+constexpr Looks kEnded{teks::kStop, false, false, false};
+
 class ShutdownTest : public ::testing::Test {
   protected:
     FakeWindow window;
@@ -54,27 +66,11 @@ class ShutdownTest : public ::testing::Test {
         return ticks;
     }
 
-    // The machine is kept awake exactly while a countdown runs.
-    void expectIdle() {
-        EXPECT_EQ(window.captionText, teks::kMulai);
-        EXPECT_TRUE(window.pickersEnabled());
-        EXPECT_FALSE(window.timerOn);
-        EXPECT_FALSE(window.awake);
-        EXPECT_EQ(shutdown.sisa(), 0);
-    }
-    void expectRunning() {
-        EXPECT_EQ(window.captionText, teks::kStop);
-        EXPECT_TRUE(window.pickersDisabled());
-        EXPECT_TRUE(window.timerOn);
-        EXPECT_TRUE(window.awake);
-        EXPECT_GT(shutdown.sisa(), 0);
-    }
-    void expectEnded() {
-        EXPECT_EQ(window.captionText, teks::kStop);
-        EXPECT_TRUE(window.pickersDisabled());
-        EXPECT_FALSE(window.timerOn);
-        EXPECT_FALSE(window.awake);
-        EXPECT_EQ(shutdown.sisa(), 0);
+    void expectLooks(const Looks& want) {
+        EXPECT_EQ(window.captionText, want.caption);
+        EXPECT_TRUE(want.pickersEnabled ? window.pickersEnabled() : window.pickersDisabled());
+        EXPECT_EQ(window.timerOn, want.timerOn);
+        EXPECT_EQ(window.awake, want.awake);
     }
     // How often the machine was told to stay awake, and to sleep again, so far.
     std::pair<long, long> awakeCalls() const {
@@ -96,17 +92,17 @@ TEST_F(ShutdownTest, FirstActivationFillsTheListsOnce) {
     EXPECT_EQ(minutes.back(), "59");
     EXPECT_EQ(seconds, minutes);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "00", "00"}));
-    expectIdle();
+    expectLooks(kIdle);
 }
 
 TEST_F(ShutdownTest, HalfAnHourStartsAndFirstTickShowsTheRest) {
     window.type("00", "30", "00");
     shutdown.onClick();
-    expectRunning();
+    expectLooks(kRunning);
     shutdown.onTick();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "29", "59"}));
     EXPECT_EQ(window.title, "Lumora");
-    expectRunning();
+    expectLooks(kRunning);
 }
 
 struct StartCase {
@@ -126,12 +122,12 @@ TEST_P(StartTexts, StartsOnlyOnAPositiveTotal) {
     window.type(c.jam, c.menit, c.detik);
     shutdown.onClick();
     if (c.starts) {
-        expectRunning();
+        expectLooks(kRunning);
         return;
     }
     // A start that does not go ahead changes nothing at all; a text that is no number
     // is pointed out with a sound and selected to be typed over.
-    expectIdle();
+    expectLooks(kIdle);
     EXPECT_EQ(window.log, c.reaction);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{c.jam, c.menit, c.detik}));
 }
@@ -161,7 +157,7 @@ TEST_F(ShutdownTest, OneSecondEndsAtTheFirstTickWithOneRequestAfterTheTimerStops
     EXPECT_FALSE(awakeAtRequest);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"0", "00", "00"}));
     EXPECT_EQ(window.errorsShown, 0);
-    expectEnded();
+    expectLooks(kEnded);
 }
 
 TEST_F(ShutdownTest, StrayTicksAfterTheEndAskNothingMore) {
@@ -171,14 +167,14 @@ TEST_F(ShutdownTest, StrayTicksAfterTheEndAskNothingMore) {
     shutdown.onTick();
     shutdown.onTick();
     EXPECT_EQ(powerOffs, 1);
-    expectEnded();
+    expectLooks(kEnded);
 }
 
 TEST_F(ShutdownTest, TickWhileIdleDoesNothing) {
     shutdown.onTick();
     EXPECT_EQ(powerOffs, 0);
     EXPECT_TRUE(window.log.empty());
-    expectIdle();
+    expectLooks(kIdle);
 }
 
 TEST_F(ShutdownTest, OneHourShowsTheBandsAsItPassesThem) {
@@ -204,10 +200,10 @@ TEST_F(ShutdownTest, StopKeepsTheShownTimeAndRestartCountsFromIt) {
     }
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "34"}));
     shutdown.onClick();
-    expectIdle();
+    expectLooks(kIdle);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "34"}));
     shutdown.onClick();
-    expectRunning();
+    expectLooks(kRunning);
     shutdown.onTick();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "33"}));
     EXPECT_EQ(powerOffs, 0);
@@ -292,10 +288,10 @@ TEST_F(ShutdownTest, RefusedRequestShowsOneMessageAndLeavesTheWindowEnded) {
     EXPECT_EQ(window.errorTitle, teks::kGagalJudul);
     EXPECT_EQ(window.errorText, teks::kGagalPesan);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"0", "00", "00"}));
-    expectEnded();
+    expectLooks(kEnded);
 
     shutdown.onClick();
-    expectIdle();
+    expectLooks(kIdle);
     EXPECT_EQ(window.errorsShown, 1);
 }
 
@@ -306,7 +302,7 @@ TEST_F(ShutdownTest, StopBeforeTheEndSendsNothing) {
     shutdown.onClick();
     shutdown.onTick();  // a tick already queued when the timer stopped
     EXPECT_EQ(powerOffs, 0);
-    expectIdle();
+    expectLooks(kIdle);
 }
 
 // Kept awake from the start until Stop, or until zero, where it lets go before it asks
@@ -327,7 +323,7 @@ TEST_F(ShutdownTest, StaysAwakeOnlyWhileCounting) {
         << "the last countdown let go after its power-off request";
     shutdown.onClick();  // from the end back to idle: nothing was held any more
     EXPECT_EQ(awakeCalls(), std::make_pair(2L, 2L));
-    expectIdle();
+    expectLooks(kIdle);
 }
 
 // What screen readers read as the button's description: the time left while counting, as
@@ -343,7 +339,7 @@ TEST_F(ShutdownTest, TimeLeftOnlyWhileCounting) {
     window.type("0", "00", "01");
     shutdown.onClick();
     runToEnd();
-    expectEnded();
+    expectLooks(kEnded);
     EXPECT_EQ(shutdown.timeLeft(), "");
 }
 
@@ -354,7 +350,8 @@ struct SleptCase {
     const char* name;
     State state;
     std::array<std::string, 3> shownAfter;
-    bool idleAfter;  // else as before the sleep
+    Looks looksAfter;
+    bool stopped;  // else nothing at all changed
 };
 
 class Slept : public ShutdownTest, public ::testing::WithParamInterface<SleptCase> {};
@@ -376,13 +373,8 @@ TEST_P(Slept, StopsOnlyARunningCountdown) {
     window.log.clear();
     shutdown.onSlept();
     EXPECT_EQ(window.shown(), c.shownAfter);
-    if (c.idleAfter) {
-        expectIdle();
-    } else if (c.state == State::Idle) {
-        expectIdle();
-        EXPECT_TRUE(window.log.empty());
-    } else {
-        expectEnded();
+    expectLooks(c.looksAfter);
+    if (!c.stopped) {
         EXPECT_TRUE(window.log.empty());
     }
     // Never a power-off or a message because of the sleep, nor from ticks that were due.
@@ -396,17 +388,18 @@ TEST_P(Slept, StopsOnlyARunningCountdown) {
     if (c.state == State::Counting) {
         // One press goes on from what was left.
         shutdown.onClick();
-        expectRunning();
-        EXPECT_EQ(shutdown.sisa(), 62);
+        expectLooks(kRunning);
+        shutdown.onTick();
+        EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "01", "01"}));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, Slept,
-    testing::Values(SleptCase{"idle", State::Idle, {"00", "01", "05"}, false},
-                    SleptCase{"counting", State::Counting, {"00", "01", "02"}, true},
-                    SleptCase{"at_zero", State::Ended, {"00", "00", "00"}, false},
-                    SleptCase{"refused", State::Refused, {"00", "00", "00"}, false}),
+    testing::Values(SleptCase{"idle", State::Idle, {"00", "01", "05"}, kIdle, false},
+                    SleptCase{"counting", State::Counting, {"00", "01", "02"}, kIdle, true},
+                    SleptCase{"at_zero", State::Ended, {"00", "00", "00"}, kEnded, false},
+                    SleptCase{"refused", State::Refused, {"00", "00", "00"}, kEnded, false}),
     rows::Name{});
 
 // The longest choice, tick by tick: every shown text and title against a second
@@ -420,7 +413,6 @@ TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
     for (int left = 86398; left >= 0; --left) {
         ASSERT_TRUE(window.timerOn) << left;
         shutdown.onTick();
-        ASSERT_EQ(shutdown.sisa(), left);
         char minutes[3];
         char seconds[3];
         if (left >= 60) {
@@ -438,7 +430,7 @@ TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
     EXPECT_FALSE(window.timerOn);
     shutdown.onTick();
     EXPECT_EQ(powerOffs, 1);
-    expectEnded();
+    expectLooks(kEnded);
 }
 
 }  // namespace

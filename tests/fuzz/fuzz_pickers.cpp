@@ -2,8 +2,9 @@
 // Shutdown. Input: the three texts separated by newlines.
 //
 // Whatever the texts, nothing crashes, a start either refuses and changes nothing or
-// counts exactly the weighted sum of the texts' floors (worked out here again, in
-// 128-bit arithmetic and by other means), and the shown texts read back to the count.
+// counts down from exactly the weighted sum of the texts' floors (worked out here again, in
+// 128-bit arithmetic and by other means): the first tick shows one second less.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,13 +69,24 @@ Reading oracle(const std::string& text) {
     return {true, value, negative ? -value - (fractionNonZero ? 1 : 0) : value};
 }
 
-bool readsBack(std::int32_t sisa) {
-    const lumora::SisaTeks t = lumora::pecahSisa(sisa);
-    const long long h = t.jam ? std::atoll(t.jam->c_str()) : 0;
-    const long long total =
-        h * 3600 + std::atoll(t.menit.c_str()) * 60 + std::atoll(t.detik.c_str());
-    const bool bandOk = t.jam ? sisa >= 60 : sisa < 60;
-    return total == sisa && bandOk && t.menit.size() >= 2 && t.detik.size() == 2;
+// Whether the pickers show `left` seconds as a tick leaves them: minutes and seconds in
+// two digits each, and the hours only from a minute up; below that the hours picker keeps
+// what it showed before.
+bool showsLeft(const std::array<std::string, 3>& shown, const std::string& hoursBefore, Wide left) {
+    const auto digits = [](const std::string& t) {
+        return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const bool hoursCount = left >= 60;
+    if (hoursCount ? !digits(shown[0]) || shown[0].size() < 2 : shown[0] != hoursBefore) {
+        return false;
+    }
+    for (const std::string* part : {&shown[1], &shown[2]}) {
+        if (!digits(*part) || part->size() != 2 || *part >= "60") {
+            return false;
+        }
+    }
+    const Wide hours = hoursCount ? std::atoll(shown[0].c_str()) : 0;
+    return hours * 3600 + std::atoll(shown[1].c_str()) * 60 + std::atoll(shown[2].c_str()) == left;
 }
 
 }  // namespace
@@ -119,24 +131,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (window.timerOn != shouldStart) {
         std::abort();
     }
+    const std::array<std::string, 3> typed{texts[0], texts[1], texts[2]};
+    if (window.shown() != typed) {
+        std::abort();  // a start, or its refusal, changed what the user typed
+    }
     if (shouldStart) {
-        if (shutdown.sisa() != sum) {
+        if (window.captionText != "Stop" || !window.pickersDisabled()) {
             std::abort();
         }
-        if (window.captionText != "Stop" || !window.timerOn || !window.pickersDisabled()) {
-            std::abort();
-        }
-        if (!readsBack(shutdown.sisa())) {
-            std::abort();
-        }
-        // A tick takes exactly one second off, and only the last asks for the power-off.
+        // The first tick shows exactly one second less than the texts' sum, and only the
+        // last asks for the power-off.
         shutdown.onTick();
-        if (shutdown.sisa() != sum - 1 || powerOffs != (sum == 1 ? 1 : 0)) {
+        if (!showsLeft(window.shown(), texts[0], sum - 1) || powerOffs != (sum == 1 ? 1 : 0)) {
             std::abort();
         }
     } else {
-        if (shutdown.sisa() != 0 || window.timerOn || powerOffs != 0 ||
-            window.captionText != "Mulai" || !window.pickersEnabled()) {
+        if (powerOffs != 0 || window.captionText != "Mulai" || !window.pickersEnabled()) {
             std::abort();  // a refused start changed something
         }
         // A total below one second is ignored in silence; anything unreadable or beyond a
@@ -152,6 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         if (window.log != want) {
+            std::abort();
+        }
+        // Nor did it leave anything counting.
+        shutdown.onTick();
+        if (powerOffs != 0 || window.shown() != typed) {
             std::abort();
         }
     }

@@ -3,6 +3,9 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,22 +18,17 @@
 #include <QtTest>
 #include <algorithm>
 
+#include "LayoutToQt.h"
 #include "Shutdown.h"
 #include "ShutdownWindow.h"
 #include "layout.h"
 
 using lumora::ShutdownWindow;
+using lumora::toQColor;
+using lumora::toQRect;
 namespace layout = lumora::layout;
 
 namespace {
-
-QRect toQRect(layout::Rect r) {
-    return QRect(r.x, r.y, r.width, r.height);
-}
-
-QColor toQColor(layout::Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
 
 QPoint middle(layout::Rect r) {
     return toQRect(r).center();
@@ -78,10 +76,9 @@ class WindowTest : public QObject {
         }
         return w;
     }
-    QComboBox* combo(int n) {
-        return child<QComboBox>(qPrintable(QStringLiteral("Combo%1").arg(n)));
-    }
-    QPushButton* button() { return child<QPushButton>("Command1"); }
+    QComboBox* combo(int n) { return child<QComboBox>(layout::kPickerBoxes[n - 1].name); }
+    QPushButton* button() { return child<QPushButton>(layout::kCommand1.name); }
+    QWidget* picture() { return child<QWidget>(layout::kPicture1.name); }
     QTimer* timer() { return child<QTimer>("Timer1"); }
     void tick() {
         QVERIFY(timer()->isActive());
@@ -138,7 +135,6 @@ class WindowTest : public QObject {
         QCOMPARE(shown(), (QStringList{"00", "00", "00"}));
         QCOMPARE(button()->text(), QStringLiteral("Mulai"));
         QCOMPARE(QApplication::focusWidget(), button());
-        QCOMPARE(timer()->interval(), lumora::kTickMs);
         QVERIFY(!timer()->isActive());
         const QList<QSize> icons = window->windowIcon().availableSizes();
         QVERIFY(icons.contains(QSize(32, 32)));
@@ -230,24 +226,25 @@ class WindowTest : public QObject {
         }
     }
 
-    void fontsAskForTheLayoutFaces_data() {
+    // The texts show in the layout's face where the system has it, else in the sans-serif
+    // face that stands in, as large and as bold as the layout says.
+    void textsShowInTheLayoutFonts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("face");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
+        const auto addRow = [](const char* name, const layout::Font& font) {
+            QTest::newRow(name) << name << font.face << font.points << font.bold;
+        };
         for (const layout::Label& label : allLabels()) {
-            const layout::Font& font = layout::fontOf(label.font);
-            QTest::newRow(label.name) << label.name << font.face << font.points << font.bold;
+            addRow(label.name, layout::fontOf(label.font));
         }
-        const layout::Font& caption = layout::fontOf(layout::kCommand1.font);
-        QTest::newRow(layout::kCommand1.name)
-            << layout::kCommand1.name << caption.face << caption.points << caption.bold;
-        const layout::Font& dialog = layout::fontOf(layout::FontRole::Dialog);
+        addRow(layout::kCommand1.name, layout::fontOf(layout::kCommand1.font));
         for (const layout::PickerBox& box : layout::kPickerBoxes) {
-            QTest::newRow(box.name) << box.name << dialog.face << dialog.points << dialog.bold;
+            addRow(box.name, layout::fontOf(layout::FontRole::Dialog));
         }
     }
-    void fontsAskForTheLayoutFaces() {
+    void textsShowInTheLayoutFonts() {
         QFETCH(QString, name);
         QFETCH(QString, face);
         QFETCH(double, points);
@@ -256,10 +253,12 @@ class WindowTest : public QObject {
         QVERIFY(w != nullptr);
         // A picker's text is its line edit's.
         auto* combo = qobject_cast<QComboBox*>(w);
-        const QFont font = combo != nullptr ? combo->lineEdit()->font() : w->font();
-        QCOMPARE(font.family(), face);
-        QCOMPARE(font.pointSizeF(), points);
-        QCOMPARE(font.bold(), bold);
+        const QFontInfo used(combo != nullptr ? combo->lineEdit()->font() : w->font());
+        const QString standIn = QFontInfo(QFont(QStringLiteral("sans-serif"))).family();
+        QCOMPARE(used.family(), QFontDatabase::hasFamily(face) ? face : standIn);
+        // A point is 1/72 inch; the face is drawn at the nearest whole pixel size.
+        QCOMPARE(used.pixelSize(), qRound(points * w->logicalDpiY() / 72));
+        QCOMPARE(used.bold(), bold);
     }
 
     void coloursAndDrawingOrder_data() {
@@ -296,7 +295,11 @@ class WindowTest : public QObject {
     }
 
     void focusFollowsTheLayoutOrder() {
-        const QStringList want{"Command1", "Combo1", "Combo2", "Combo3", "Picture1", "Command1"};
+        QStringList want;
+        for (const layout::Control control : layout::kFocusOrder) {
+            want << layout::nameOf(control);
+        }
+        want << want.first();  // and round again
         QStringList got;
         QWidget* w = button();
         for (int i = 0; i < want.size(); ++i) {
@@ -444,7 +447,7 @@ class WindowTest : public QObject {
     }
 
     void pictureStripShowsItsFocus() {
-        QWidget* picture = child<QWidget>("Picture1");
+        QWidget* picture = this->picture();
         const QImage unfocused = picture->grab().toImage();
         // Tab from the last picker, as the user reaches it.
         combo(3)->setFocus(Qt::TabFocusReason);
@@ -484,7 +487,7 @@ class WindowTest : public QObject {
     void pictureStripScaled() {
         QFETCH(qreal, scale);
         QFETCH(bool, sharp);
-        QWidget* picture = child<QWidget>("Picture1");
+        QWidget* picture = this->picture();
         const QImage plain = picture->grab().toImage();
         QImage scaled(picture->size() * scale, QImage::Format_RGB32);
         scaled.setDevicePixelRatio(scale);
@@ -523,14 +526,13 @@ class WindowTest : public QObject {
                  installed.convertToFormat(QImage::Format_ARGB32));
     }
 
-    // Opened, a picker's list shows the values in the window's style, and closed again it
-    // leaves the shown texts as they were.
-    void openedListShowsTheValuesInTheWindowsStyle() {
+    // Opened, a picker's list shows the values, and closed again it leaves the shown texts
+    // as they were. How it looks is looksTheSameOnEveryDesktop's.
+    void openedListShowsTheValues() {
         combo(1)->showPopup();
         QAbstractItemView* list = combo(1)->view();
         QVERIFY(list->isVisible());
         QCOMPARE(list->model()->rowCount(), 24);
-        QCOMPARE(list->style(), combo(1)->style());
         combo(1)->hidePopup();
         QCOMPARE(shown(), (QStringList{"00", "00", "00"}));
     }
@@ -581,6 +583,24 @@ class WindowTest : public QObject {
         QVERIFY(combo(1)->isEnabled() && combo(2)->isEnabled() && combo(3)->isEnabled());
         QVERIFY(!timer()->isActive());
         QCOMPARE(powerOffs, 0);
+    }
+
+    // The countdown goes by the clock: the n-th second shown less comes n seconds after the
+    // start, never sooner. Later by a second and a half would be a slower clock, not a busy
+    // machine.
+    void countsDownASecondATick() {
+        type("00", "30", "00");
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(button(), Qt::LeftButton);
+        const QStringList seconds{"59", "58"};
+        for (int i = 0; i < seconds.size(); ++i) {
+            const qint64 due = (i + 1) * 1000;
+            QTRY_COMPARE_WITH_TIMEOUT(combo(3)->currentText(), seconds[i],
+                                      int(due + 1500 - clock.elapsed()));
+            QVERIFY2(clock.elapsed() >= due, qPrintable(QString::number(clock.elapsed())));
+        }
+        QTest::mouseClick(button(), Qt::LeftButton);
     }
 
     void acceptedPowerOffAtZero() {

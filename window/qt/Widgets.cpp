@@ -19,15 +19,6 @@
 
 namespace lumora {
 
-QFont toQFont(const layout::Font& f) {
-    QFont font(QString::fromLatin1(f.face));
-    // Where the face is missing, fontconfig's nearest sans-serif stands in at the same size.
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(f.points);
-    font.setBold(f.bold);
-    return font;
-}
-
 void useStyle(QWidget* root, QStyle* style) {
     root->setStyle(style);
     for (QWidget* w : root->findChildren<QWidget*>()) {

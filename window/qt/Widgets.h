@@ -5,33 +5,21 @@
 
 #include <QColor>
 #include <QComboBox>
-#include <QFont>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QRect>
 #include <QTimer>
 #include <functional>
 #include <utility>
 
-#include "layout.h"
+#include "LayoutToQt.h"
 
 class QAccessibleInterface;
 class QCompleter;
 
 namespace lumora {
-
-inline QColor toQColor(layout::Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-
-inline QRect toQRect(layout::Rect r) {
-    return QRect(r.x, r.y, r.width, r.height);
-}
-
-QFont toQFont(const layout::Font& f);
 
 // Gives a widget and everything in it the style: a widget's style, unlike its palette,
 // does not pass on to its children. A widget in it that was given a style of its own

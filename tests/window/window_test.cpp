@@ -586,18 +586,20 @@ class WindowTest : public QObject {
     }
 
     // The countdown goes by the clock: the n-th second shown less comes n seconds after the
-    // start, never sooner. Later by a second and a half would be a slower clock, not a busy
-    // machine.
+    // start.
     void countsDownASecondATick() {
         type("00", "30", "00");
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(button(), Qt::LeftButton);
-        const QStringList seconds{"59", "58"};
+        // Never sooner than a second a tick (the timer is precise, it never fires early);
+        // the bound on lateness is loose, for a busy machine, yet a tick of two seconds
+        // would be three seconds late by the third.
+        const QStringList seconds{"59", "58", "57"};
         for (int i = 0; i < seconds.size(); ++i) {
             const qint64 due = (i + 1) * 1000;
             QTRY_COMPARE_WITH_TIMEOUT(combo(3)->currentText(), seconds[i],
-                                      int(due + 1500 - clock.elapsed()));
+                                      int(due + 2000 - clock.elapsed()));
             QVERIFY2(clock.elapsed() >= due, qPrintable(QString::number(clock.elapsed())));
         }
         QTest::mouseClick(button(), Qt::LeftButton);

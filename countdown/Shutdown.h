@@ -33,7 +33,6 @@ class Shutdown {
     // machine that somebody has just woken to use.
     void onSlept();
 
-    std::int32_t sisa() const { return sisa_; }
     // While a countdown runs, the time left as the minimized title shows it ("Sisa waktu =
     // 00 : 29 : 59"); empty otherwise. Screen readers read it as the button's description,
     // asked for when they want it.
@@ -52,7 +51,7 @@ class Shutdown {
 
     WindowOps& window_;
     PowerOffRequest powerOff_;
-    std::int32_t sisa_ = 0;
+    std::int32_t sisa_ = 0;  // the seconds left; the pickers show it while counting
     bool listsFilled_ = false;
 };
 

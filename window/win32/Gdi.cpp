@@ -90,13 +90,7 @@ HBITMAP resized(HBITMAP picture, int width, int height) {
     BITMAP size{};
     GetObjectW(picture, sizeof size, &size);
     Pixels from = black(size.bmWidth, size.bmHeight);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = from.width;
-    info.bmiHeader.biHeight = -from.height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = dibOf(from.width, from.height);
     HDC screen = GetDC(nullptr);
     GetDIBits(screen, picture, 0, static_cast<UINT>(from.height), from.rgb.data(), &info,
               DIB_RGB_COLORS);

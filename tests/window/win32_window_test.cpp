@@ -17,13 +17,16 @@
 #include <utility>
 #include <vector>
 
+#include "Gdi.h"
 #include "MatiKomputer.h"
 #include "MatiKomputer_windows.h"
+#include "Resize.h"
 #include "ShutdownWindowWin32.h"
 #include "StayAwake_windows.h"
 #include "countdown/rows.h"
 #include "layout.h"
 #include "poweroff/StayAwakeRoutines.h"
+#include "resource_ids.h"
 #include "texts.h"
 
 namespace lumora {
@@ -156,18 +159,18 @@ class Win32Window : public testing::Test {
         pumpPending(window);
         RECT client{};
         GetClientRect(window.handle(), &client);
-        Pixels p;
-        p.width = client.right;
-        p.height = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = p.width;
-        info.bmiHeader.biHeight = -p.height;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
         HDC source = GetDC(window.handle());
+        Pixels p = copyOf(source, client.right, client.bottom);
+        ReleaseDC(window.handle(), source);
+        return p;
+    }
+    // What source shows from its top left corner, width × height of it.
+    static Pixels copyOf(HDC source, int width, int height) {
+        Pixels p;
+        p.width = width;
+        p.height = height;
+        const BITMAPINFO info = dibOf(p.width, p.height);
+        void* bits = nullptr;
         HDC memory = CreateCompatibleDC(source);
         HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(memory, dib);
@@ -181,7 +184,6 @@ class Win32Window : public testing::Test {
         SelectObject(memory, old);
         DeleteObject(dib);
         DeleteDC(memory);
-        ReleaseDC(window.handle(), source);
         return p;
     }
 
@@ -305,10 +307,9 @@ TEST_F(Win32Window, LayoutColoursAtTheScaledPoints) {
     }
 }
 
-// Pixel for pixel at whole-number scales, where smoothing would only blur its one-pixel
-// strokes: each of the picture's pixels a square of one colour. At other scales squares
-// of uneven sizes would look ragged, so the pixels across its edges are blended.
-TEST_F(Win32Window, PictureStripSharpAtWholeNumberScalesSmoothedBetween) {
+// The strip is the picture averaged to its place, pixel for pixel: sharp at whole-number
+// scales, its edges blended between them (resize_test shows what that looks like).
+TEST_F(Win32Window, PictureStripIsThePictureAveragedToItsPlace) {
     const Pixels shown = grab();
     const RECT strip = rectOf(picture1());
     const int width = strip.right - strip.left;
@@ -319,31 +320,32 @@ TEST_F(Win32Window, PictureStripSharpAtWholeNumberScalesSmoothedBetween) {
     EXPECT_EQ(shown.at(strip.left + 7 * width / (2 * layout::kPicture1.rect.width),
                        strip.top + 9 * height / (2 * layout::kPicture1.rect.height)),
               yellow);
-    const bool whole = window.dpi() % USER_DEFAULT_SCREEN_DPI == 0;
-    const int k = static_cast<int>(window.dpi()) / USER_DEFAULT_SCREEN_DPI;
-    int mixed = 0;  // pixels of a square other than its first, where squares are whole
-    std::vector<std::uint32_t> colours;
+
+    HBITMAP picture = static_cast<HBITMAP>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(LUMORA_STRIP_BITMAP), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(picture, nullptr);
+    BITMAP size{};
+    GetObjectW(picture, sizeof size, &size);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, picture);
+    const Pixels drawn = copyOf(memory, size.bmWidth, size.bmHeight);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(picture);
+    const lumora::Pixels expected =
+        resized(lumora::Pixels{drawn.width, drawn.height, drawn.rgb}, width, height);
+
+    int differing = 0;
     for (int top = strip.top; top < strip.bottom; ++top) {
         for (int left = std::max(0L, strip.left); left < strip.right; ++left) {
-            const std::uint32_t at = shown.at(left, top);
-            if (std::find(colours.begin(), colours.end(), at) == colours.end()) {
-                colours.push_back(at);
-            }
-            const int sx = left - static_cast<int>(strip.left);
-            const int sy = top - static_cast<int>(strip.top);
-            const int squareLeft = static_cast<int>(strip.left) + sx / k * k;
-            if (whole && squareLeft >= 0 &&
-                at != shown.at(squareLeft, static_cast<int>(strip.top) + sy / k * k)) {
-                ++mixed;
+            const size_t sx = static_cast<size_t>(left - strip.left);
+            const size_t sy = static_cast<size_t>(top - strip.top);
+            if (shown.at(left, top) != expected.rgb[sy * static_cast<size_t>(width) + sx]) {
+                ++differing;
             }
         }
     }
-    if (whole) {
-        EXPECT_EQ(mixed, 0) << "the strip was smoothed";
-        EXPECT_EQ(colours.size(), 2u) << "black and yellow only";
-    } else {
-        EXPECT_GT(colours.size(), 2u) << "the strip's edges were not blended";
-    }
+    EXPECT_EQ(differing, 0) << "of " << width << " x " << height;
 }
 
 // Each digit is drawn as one connected shape of ink, its smoothed edges included.

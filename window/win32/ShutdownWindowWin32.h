@@ -6,10 +6,11 @@
 #include <windows.h>
 
 #include <array>
-#include <iterator>
+#include <cstddef>
 #include <memory>
 #include <string>
 
+#include "Gdi.h"
 #include "Shutdown.h"
 #include "StayAwake.h"
 #include "WindowOps.h"
@@ -79,8 +80,6 @@ class ShutdownWindowWin32 : public WindowOps {
     SIZE frameSize() const;
     int scaled(int pixels) const;
     HFONT font(layout::FontRole role) const;
-    void paint(HDC dc) const;
-    void drawButton(const DRAWITEMSTRUCT& item) const;
     HWND combo(Picker picker) const { return combos_[static_cast<int>(picker)]; }
 
     HINSTANCE instance_;
@@ -94,9 +93,9 @@ class ShutdownWindowWin32 : public WindowOps {
     HWND lastFocus_ = nullptr;
     HBRUSH background_ = nullptr;
     HBRUSH buttonFace_ = nullptr;
-    std::array<HFONT, std::size(layout::kFonts)> fonts_{};  // by layout::FontRole
-    HBITMAP strip_ = nullptr;                               // as drawn, 96 DPI
-    HBITMAP shownStrip_ = nullptr;                          // at the window's scale
+    Fonts fonts_{};
+    HBITMAP strip_ = nullptr;       // as drawn, 96 DPI
+    HBITMAP shownStrip_ = nullptr;  // at the window's scale
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::unique_ptr<StayAwake::Hold> hold_;  // while counting

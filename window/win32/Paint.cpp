@@ -1,0 +1,68 @@
+// The Win32 window's painting: flat shapes with a border a pixel wide at 96 DPI, texts
+// without a box, and the button's face raised, or sunk while it is pressed.
+#include "Paint.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "Dpi.h"
+#include "Text.h"
+
+namespace lumora {
+
+void paintLayout(HDC dc, UINT dpi, const Fonts& fonts) {
+    const auto scaled = [dpi](int pixels) { return dpiScaled(pixels, dpi); };
+    const int border = std::max(1, scaled(1));
+    for (const layout::Shape& shape : layout::kShapes) {
+        RECT r{scaled(shape.rect.x), scaled(shape.rect.y), scaled(shape.rect.x + shape.rect.width),
+               scaled(shape.rect.y + shape.rect.height)};
+        HBRUSH edge = CreateSolidBrush(toColorref(shape.border));
+        HBRUSH fill = CreateSolidBrush(toColorref(shape.fill));
+        FillRect(dc, &r, edge);
+        InflateRect(&r, -border, -border);
+        FillRect(dc, &r, fill);
+        DeleteObject(fill);
+        DeleteObject(edge);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    for (const layout::Label& label : layout::kLabels) {
+        HGDIOBJ old = SelectObject(dc, fonts[static_cast<size_t>(label.font)]);
+        RECT r{scaled(label.rect.x), scaled(label.rect.y), scaled(label.rect.x + label.rect.width),
+               scaled(label.rect.y + label.rect.height)};
+        const Wide text = widen(label.text);
+        // A label that sizes itself to its text is never cut off.
+        const UINT flags = label.sizesToText ? DT_SINGLELINE | DT_NOCLIP : DT_WORDBREAK;
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags | DT_NOPREFIX);
+        SelectObject(dc, old);
+    }
+}
+
+void drawButton(const DRAWITEMSTRUCT& item, UINT dpi, HBRUSH face, HFONT font) {
+    RECT r = item.rcItem;
+    FillRect(item.hDC, &r, face);
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    DrawEdge(item.hDC, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    const Wide text = windowText(item.hwndItem);
+    HGDIOBJ old = SelectObject(item.hDC, font);
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, RGB(0, 0, 0));
+    RECT textRect = r;
+    if (pressed) {
+        OffsetRect(&textRect, 1, 1);
+    }
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textRect,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(item.hDC, old);
+    // Windows hides focus rectangles until the keyboard is used.
+    if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
+        RECT focus = r;
+        const int inset = dpiScaled(layout::kCommand1.focusInset, dpi);
+        InflateRect(&focus, -inset, -inset);
+        DrawFocusRect(item.hDC, &focus);
+    }
+}
+
+}  // namespace lumora

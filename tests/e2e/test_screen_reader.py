@@ -9,10 +9,10 @@ import os
 import re
 import unittest
 
-from lumora_testing.layout import layout, picker_label
+from lumora_testing import LumoraSession, wait_for, wait_until
+from lumora_testing.layout import layout, picker_label, points
 from lumora_testing.screenreader import AccessibleProgram, Orca, other_orca, start_accessible
 from lumora_testing.sessionbus import PrivateSessionBus
-from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, wait_for, wait_until
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
@@ -98,7 +98,7 @@ class ScreenReader(AccessibleProgram):
 
     def test_the_button_starts_and_stops_through_its_action(self):
         s = self.s
-        s.type_into(MINUTES_TEXT, "30")
+        s.type_into(points().minutes_text, "30")
         button = self.button()
         self.assertEqual(button.name, TEXTS["start"])
         for caption in (TEXTS["stop"], TEXTS["start"]):
@@ -125,7 +125,7 @@ class ScreenReader(AccessibleProgram):
 
     def test_the_button_tells_the_time_left_while_counting(self):
         s = self.s
-        s.type_into(MINUTES_TEXT, "30")
+        s.type_into(points().minutes_text, "30")
         button = self.button()
         self.assertEqual(self.fresh(button).description, "")
         for caption, description in ((TEXTS["stop"], r"^Sisa waktu = 00 : \d\d : \d\d$"),
@@ -148,13 +148,13 @@ class OrcaSpeaking(unittest.TestCase):
             address = start_accessible(s, PROGRAM)
             # Typed before Orca runs: the program holds each key event until the screen
             # reader has seen it, and a slow answer would delay the keys past the click.
-            s.type_into(MINUTES_TEXT, "30")
+            s.type_into(points().minutes_text, "30")
             orca = Orca(s, address)
             orca.wait_said(r"\b%s\b" % re.escape(TEXTS["title"]), 0)  # it has found the window
             for caption in (TEXTS["stop"], TEXTS["start"]):
                 with self.subTest(to=caption):
                     said = len(orca.spoken())
-                    s.click(BUTTON)
+                    s.click(points().button)
                     orca.wait_said(r"\b%s\b" % re.escape(caption), said)
             self.assertEqual(s.bus.power_off_calls(), [])
 

@@ -65,6 +65,13 @@ class ScreenReader(AccessibleProgram):
         self.assertEqual(name, "Picture1")
         return self.strip()
 
+    def press(self, button):
+        """Presses button through its AT-SPI action, as a screen reader does."""
+        action = self.fresh(button).queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        self.assertIn("Press", names)
+        action.doAction(names.index("Press"))
+
     def focused(self):
         order = LAYOUT["focusOrder"]
         return [n for n in order if self.has_state(self.control(n), self.pyatspi.STATE_FOCUSED)]
@@ -103,10 +110,7 @@ class ScreenReader(AccessibleProgram):
         self.assertEqual(button.name, TEXTS["start"])
         for caption in (TEXTS["stop"], TEXTS["start"]):
             with self.subTest(to=caption):
-                action = self.fresh(button).queryAction()
-                names = [action.getName(i) for i in range(action.nActions)]
-                self.assertIn("Press", names)
-                action.doAction(names.index("Press"))
+                self.press(button)
                 wait_for(lambda: self.fresh(button).name, lambda n: n == caption, 5,
                          "the button was not announced as %r" % caption)
                 # While it counts, the seconds picker shows the time left and is dimmed.
@@ -131,8 +135,7 @@ class ScreenReader(AccessibleProgram):
         for caption, description in ((TEXTS["stop"], r"^Sisa waktu = 00 : \d\d : \d\d$"),
                                      (TEXTS["start"], r"^$")):
             with self.subTest(to=caption):
-                action = self.fresh(button).queryAction()
-                action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+                self.press(button)
                 wait_for(lambda: self.fresh(button).name, lambda n: n == caption, 5,
                          "the button did not turn to %r" % caption)
                 self.assertRegex(self.fresh(button).description, description)

@@ -37,11 +37,12 @@ def build_of(program):
 
 
 def main(program, out, setup="default", scene="counting"):
-    build = build_of(program)
-    # The places of the controls, as the build that made the program wrote them from layout.h.
-    os.environ.setdefault("LUMORA_LAYOUT_JSON", os.path.join(build, "tests", "layout.json"))
+    if "LUMORA_LAYOUT_JSON" not in os.environ:
+        # The places of the controls, as the build that made the program wrote them from
+        # layout.h.
+        os.environ["LUMORA_LAYOUT_JSON"] = os.path.join(build_of(program), "tests", "layout.json")
     if program.endswith(".exe"):
-        screenshots.windows_scales(program, os.path.join(build, "wine"), out)
+        screenshots.windows_scales(program, os.path.join(build_of(program), "wine"), out)
     else:
         screenshots.SCENES[scene](program, out, setup)
 

@@ -105,7 +105,6 @@ def from_environment():
                   int(os.environ.get("LUMORA_WINE_DPI", BASE_DPI)))
 
 
-
 class WineSession(LumoraSession):
     """Lumora.exe (exe) started by Wine in the prefix for dpi under prefixes, on a desktop
     and buses of its own. On close the prefix's Wine processes are waited for, after the

@@ -43,8 +43,8 @@ for folder in ("tests", "resources"):
 if len(sys.argv) > 1:
     os.environ.setdefault("LUMORA_LAYOUT_JSON", os.path.join(sys.argv[1], "tests", "layout.json"))
 
-from lumora_testing import BUTTON, MINUTES_TEXT, SECONDS_TEXT, LumoraSession  # noqa: E402
-from lumora_testing import instructions  # noqa: E402
+from lumora_testing import LumoraSession, instructions  # noqa: E402
+from lumora_testing.layout import points  # noqa: E402
 from lumora_testing.processes import cpu_seconds, running, wait_until  # noqa: E402
 from lumora_testing.sessionbus import (ACCEPT, GNOME, PrivateSessionBus,  # noqa: E402
                                        answer)
@@ -78,12 +78,8 @@ class Run:
 
     def __init__(self, argv, log_path=None, session_bus=None):
         self.session = LumoraSession(logind_log=log_path, session_bus=session_bus)
-        try:
+        with self.session.closed_on_failure():
             self._start(argv)
-        except BaseException:
-            self.close()
-            raise
-        self.desktop = self.session.desktop
 
     def _start(self, argv):
         s = self.session
@@ -138,8 +134,8 @@ def measure_program(argv, countdown):
         result["idle_cpu"] = cpu * 3
         result["wakeups"] = switches / 20
         if countdown:
-            r.session.type_into(MINUTES_TEXT, "30")
-            r.session.click(BUTTON)
+            r.session.type_into(points().minutes_text, "30")
+            r.session.click(points().button)
             time.sleep(0.5)
             cpu, _ = r.sample(20)
             result["count_cpu"] = cpu * 3
@@ -154,9 +150,8 @@ def end_time_error(program):
         r = Run([program], log_path=log)
         try:
             time.sleep(1)
-            r.session.type_into(SECONDS_TEXT, "60")
-            left, top, _, _ = r.desktop.geometry(r.window)
-            r.desktop.xdotool("mousemove", "--sync", left + BUTTON[0], top + BUTTON[1])
+            r.session.type_into(points().seconds_text, "60")
+            r.session.point_at(points().button)
             clicked = r.click_now()
             deadline = time.monotonic() + 75
             while time.monotonic() < deadline:
@@ -178,9 +173,8 @@ def inhibitor_held(program):
         mock = s.session_bus.start_mock(GNOME, {"Inhibit": ("susu", answer(1), "u"),
                                                 "Uninhibit": ("u", ACCEPT)}, s.env())
         time.sleep(1)
-        s.type_into(MINUTES_TEXT, "30")
-        left, top, _, _ = r.desktop.geometry(r.window)
-        r.desktop.xdotool("mousemove", "--sync", left + BUTTON[0], top + BUTTON[1])
+        s.type_into(points().minutes_text, "30")
+        s.point_at(points().button)
         clicked = r.click_now()
         taken = wait_until(lambda: [t for t, call in mock.timed_calls()
                                     if call.startswith("Inhibit ")], 5, "no Inhibit call")

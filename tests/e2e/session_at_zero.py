@@ -9,7 +9,7 @@ import signal
 import sys
 import time
 
-from lumora_testing import BUTTON, SECONDS_TEXT, hold, wait_until
+from lumora_testing import hold, wait_until
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 CLIENT = os.environ["LUMORA_XSMP_CLIENT"]
@@ -17,11 +17,6 @@ CLIENT = os.environ["LUMORA_XSMP_CLIENT"]
 
 class AtZero:
     SESSION = METHOD = None
-
-    def start_one_second(self, s):
-        s.type_into(SECONDS_TEXT, "1")
-        s.click(BUTTON)
-        return time.monotonic()
 
     def report(self, s, case):
         request = wait_until(lambda: s.power_off_request(self.METHOD), 5,
@@ -41,7 +36,7 @@ class AtZero:
 
     def test_programs_that_quit_when_asked_let_the_session_end_and_power_off(self):
         with self.SESSION(PROGRAM, CLIENT, "quit") as s:
-            clicked = self.start_one_second(s)
+            clicked = s.start_countdown(1)
             wait_until(lambda: s.manager.poll() is not None, 20, "the session did not end")
             ended = time.monotonic() - clicked
             s.wait_power_offs(1, 5)
@@ -56,7 +51,7 @@ class AtZero:
 
     def test_a_program_that_cancels_keeps_the_session_and_lumora_says_nothing(self):
         with self.SESSION(PROGRAM, CLIENT, "cancel") as s:
-            self.start_one_second(s)
+            s.start_countdown(1)
             wait_until(lambda: "cancelled" in s.client_notes(), 10,
                        "the session's program was never asked to save")
             self.wait_back(s)

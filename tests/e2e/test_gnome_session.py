@@ -9,12 +9,13 @@ import os
 import signal
 import unittest
 
-from lumora_testing import BUTTON, BUTTON_CAPTION_BOX, MINUTES_TEXT, hold, layout, wait_until
+from lumora_testing import hold, wait_until
 from lumora_testing.gnomesession import GnomeSession
+from lumora_testing.layout import layout, points
 from session_at_zero import CLIENT, PROGRAM, AtZero
 
 APP_ID = os.environ["LUMORA_APP_ID"]
-REASON = layout.layout()["texts"]["stayAwake"]
+REASON = layout()["texts"]["stayAwake"]
 # gnome-session's inhibitor flags: logging out, idle suspend, and the session going idle
 # (which keeps the screen on).
 LOGOUT, SUSPEND, IDLE = 1, 4, 8
@@ -28,10 +29,9 @@ class GnomeSessionAtZero(AtZero, unittest.TestCase):
 
     def test_a_program_that_cancels_keeps_the_session_and_lumora_says_so(self):
         with GnomeSession(PROGRAM, CLIENT, "cancel") as s:
-            self.start_one_second(s)
-            wait_until(s.error_boxes, 10, "Lumora showed no message")
-            hold(lambda: s.bus.power_off_calls() == [] and len(s.error_boxes()) == 1, 2,
-                 "a power-off or a second message followed the cancel")
+            s.start_countdown(1)
+            s.wait_one_error(10)
+            hold(lambda: s.bus.power_off_calls() == [], 1, "a power-off followed the cancel")
             self.assertIn("cancelled", s.client_notes())
             self.assertTrue(s.client_running())
             self.assertIsNone(s.process.poll())
@@ -43,8 +43,8 @@ class GnomeSessionAtZero(AtZero, unittest.TestCase):
 
 class GnomeSessionWhileCounting(unittest.TestCase):
     def start_five_minutes(self, s):
-        s.type_into(MINUTES_TEXT, "5")
-        s.click_and_wait_change(BUTTON, BUTTON_CAPTION_BOX)
+        s.type_into(points().minutes_text, "5")
+        s.click_and_wait_change(points().button, points().button_caption_box)
 
     def test_idle_suspend_is_held_off_from_mulai_to_stop_and_nothing_else(self):
         with GnomeSession(PROGRAM, CLIENT, "quit") as s:
@@ -60,7 +60,7 @@ class GnomeSessionWhileCounting(unittest.TestCase):
             self.assertEqual(s.inhibitors(), [{"app_id": APP_ID, "reason": REASON,
                                                "flags": SUSPEND, "xid": int(s.window)}])
 
-            s.click_and_wait_change(BUTTON, BUTTON_CAPTION_BOX)
+            s.click_and_wait_change(points().button, points().button_caption_box)
             wait_until(lambda: not s.is_inhibited(SUSPEND), 5, "the hold outlived Stop")
             self.assertEqual(flags(), nothing)
             self.assertEqual(s.inhibitors(), [])

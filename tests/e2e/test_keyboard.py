@@ -5,8 +5,8 @@ a frame round it."""
 import os
 import unittest
 
-from lumora_testing.layout import layout
-from lumora_testing import MINUTES_TEXT, LumoraSession, wait_until
+from lumora_testing import LumoraSession, wait_until
+from lumora_testing.layout import layout, points
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
@@ -27,7 +27,7 @@ class Keyboard(unittest.TestCase):
             with self.subTest(key=key), LumoraSession(PROGRAM) as s:
                 s.desktop.xdotool("mousemove", 0, 0)
                 idle = self.area(s, button)  # "Mulai", with the focus on it
-                s.type_into(MINUTES_TEXT, "30")
+                s.type_into(points().minutes_text, "30")
                 # Back to the button, the way the focus goes.
                 s.desktop.key("shift+Tab", "shift+Tab")
                 self.wait_area(s, button, lambda a: a == idle, "the focus never came back")

@@ -5,8 +5,8 @@ import subprocess
 import time
 import unittest
 
-from lumora_testing import (BUTTON, BUTTON_CAPTION_BOX, HOURS_TEXT, SECONDS_ARROW,
-                            SECONDS_TEXT, LumoraSession, hold, wait_until)
+from lumora_testing import LumoraSession, hold, wait_until
+from lumora_testing.layout import points
 from lumora_testing.session import MINIMIZED_TITLE_SECONDS
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
@@ -28,11 +28,11 @@ class LinuxDesktop(unittest.TestCase):
     def test_minimized_title_counts_down_and_zero_powers_off_once(self):
         with LumoraSession(PROGRAM) as s:
             d = s.desktop
-            s.type_into(HOURS_TEXT, "0")        # typed
-            s.click(SECONDS_ARROW)              # picked from the list: "00" + steps down
+            s.type_into(points().hours_text, "0")   # typed
+            s.click(points().seconds_arrow)        # picked from the list: "00" + steps down
             s.wait_list_open()
             d.key(*["Down"] * MINIMIZED_TITLE_SECONDS, "Return")
-            s.click(BUTTON)
+            s.click(points().button)
             started = time.monotonic()
             s.watch_minimized_title()
             self.assertEqual(s.bus.power_off_calls(), [])
@@ -47,27 +47,24 @@ class LinuxDesktop(unittest.TestCase):
         with LumoraSession(PROGRAM) as s:
             d = s.desktop
             s.bus.refuse_power_off("org.freedesktop.DBus.Error.AccessDenied")
-            s.type_into(SECONDS_TEXT, "2")
-            s.click(BUTTON)
-            box = d.wait_window("^Error$", timeout=6, pid=s.pid)
-            hold(lambda: s.error_boxes() == [box], 1.5, "not just the one message")
+            s.start_countdown(2)
+            box = s.wait_one_error(6)
             self.assertEqual(len(s.bus.power_off_calls()), 1)
             d.xdotool("windowactivate", "--sync", box)
             d.key("Return")
             wait_until(lambda: not s.error_boxes(), 5, "the message did not close")
             # "Stop" brings back Idle: the pickers take typing again and a start counts anew.
-            s.click(BUTTON)
-            s.type_into(SECONDS_TEXT, "1")
-            s.click(BUTTON)
+            s.click(points().button)
+            s.start_countdown(1)
             s.wait_power_offs(2, 5)
             d.wait_window("^Error$", timeout=5, pid=s.pid)
 
     def test_closing_while_counting_ends_the_program_and_sends_nothing(self):
         with LumoraSession(PROGRAM) as s:
-            s.type_into(SECONDS_TEXT, "3")
+            s.type_into(points().seconds_text, "3")
             started = time.monotonic()
             # Running once the caption turns to "Stop".
-            s.click_and_wait_change(BUTTON, BUTTON_CAPTION_BOX)
+            s.click_and_wait_change(points().button, points().button_caption_box)
             s.desktop.key("alt+F4")
             self.assertEqual(s.process.wait(timeout=5), 0)
             # The request would have come at zero, three seconds after the click.

@@ -8,10 +8,10 @@ import os
 import re
 import unittest
 
-from lumora_testing.layout import layout, picker_label
+from lumora_testing import LumoraSession, hold, wait_for
+from lumora_testing.layout import layout, picker_label, points
 from lumora_testing.screenreader import Orca, orcas_seen, other_orca, start_accessible
 from lumora_testing.sessionbus import PrivateSessionBus
-from lumora_testing import SECONDS_BOX, LumoraSession, hold, wait_for
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
@@ -48,7 +48,7 @@ class OrcaCountdown(unittest.TestCase):
 
             def ticks(count):
                 for _ in range(count):
-                    s.wait_picture_changes(SECONDS_BOX, 3)
+                    s.wait_picture_changes(points().seconds_box, 3)
 
             order = LAYOUT["focusOrder"]
             self.assertEqual(order[0], "Command1")
@@ -74,8 +74,8 @@ class OrcaCountdown(unittest.TestCase):
             self.assertNotRegex(" ".join(orca.spoken()[quiet:]), r"\b%s\b" % TEXTS["start"])
 
             orca.wait_said(r"\b%s\b" % TEXTS["start"], key("Return"))
-            stopped_at = s.picture(SECONDS_BOX)
-            hold(lambda: s.picture(SECONDS_BOX) == stopped_at, 1.5, "the countdown went on")
+            stopped_at = s.picture(points().seconds_box)
+            hold(lambda: s.picture(points().seconds_box) == stopped_at, 1.5, "the countdown went on")
 
             # Restored, the window is Orca's again: the next Tab is spoken. (Orca 43 says
             # nothing of the restore itself.)

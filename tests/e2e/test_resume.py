@@ -9,16 +9,15 @@ import sys
 import time
 import unittest
 
-from lumora_testing import (BUTTON, HOURS_TEXT, MINUTES_TEXT, SECONDS_TEXT, hold, wait_for,
-                            wait_until)
-from lumora_testing.layout import layout, picker_label
+from lumora_testing import hold, wait_for, wait_until
+from lumora_testing.layout import layout, picker_label, points
 from lumora_testing.screenreader import AccessibleProgram
 
 LAYOUT = layout()
 TEXTS = LAYOUT["texts"]
 PICKERS = ("Combo1", "Combo2", "Combo3")
-TYPED = {"Combo1": (HOURS_TEXT, "0"), "Combo2": (MINUTES_TEXT, "0"),
-         "Combo3": (SECONDS_TEXT, "8")}
+TYPED = {"Combo1": (points().hours_text, "0"), "Combo2": (points().minutes_text, "0"),
+         "Combo3": (points().seconds_text, "8")}
 # Ticks counted before the sleep.
 COUNTED = 2
 
@@ -83,7 +82,7 @@ class SleepAndResume(AccessibleProgram):
                  "the pickers do not show what was typed")
 
     def press(self, caption):
-        self.s.click(BUTTON)
+        self.s.click(points().button)
         wait_for(self.caption, lambda c: c == caption, 5, "the caption never read %r" % caption)
 
     def test_a_sleep_while_counting_stops_and_keeps_the_time_left(self):
@@ -108,7 +107,7 @@ class SleepAndResume(AccessibleProgram):
              self.caption() == TEXTS["start"], left + 2,
              "the countdown went on, or a power-off was asked for")
         # Typing works again: the hours picker takes what it showed.
-        s.type_into(HOURS_TEXT, shown[0])
+        s.type_into(points().hours_text, shown[0])
         self.assertEqual(self.shown(), shown)
 
         # One press goes on from what was left, and at zero asks once.

@@ -9,10 +9,10 @@ import os
 import re
 import unittest
 
-from lumora_testing.layout import layout, picker_label
+from lumora_testing import LumoraSession, wait_for, wait_until
+from lumora_testing.layout import layout, picker_label, points
 from lumora_testing.screenreader import AccessibleProgram, Orca, other_orca, start_accessible
 from lumora_testing.sessionbus import PrivateSessionBus
-from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, wait_for, wait_until
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
@@ -65,6 +65,13 @@ class ScreenReader(AccessibleProgram):
         self.assertEqual(name, "Picture1")
         return self.strip()
 
+    def press(self, button):
+        """Presses button through its AT-SPI action, as a screen reader does."""
+        action = self.fresh(button).queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        self.assertIn("Press", names)
+        action.doAction(names.index("Press"))
+
     def focused(self):
         order = LAYOUT["focusOrder"]
         return [n for n in order if self.has_state(self.control(n), self.pyatspi.STATE_FOCUSED)]
@@ -98,15 +105,12 @@ class ScreenReader(AccessibleProgram):
 
     def test_the_button_starts_and_stops_through_its_action(self):
         s = self.s
-        s.type_into(MINUTES_TEXT, "30")
+        s.type_into(points().minutes_text, "30")
         button = self.button()
         self.assertEqual(button.name, TEXTS["start"])
         for caption in (TEXTS["stop"], TEXTS["start"]):
             with self.subTest(to=caption):
-                action = self.fresh(button).queryAction()
-                names = [action.getName(i) for i in range(action.nActions)]
-                self.assertIn("Press", names)
-                action.doAction(names.index("Press"))
+                self.press(button)
                 wait_for(lambda: self.fresh(button).name, lambda n: n == caption, 5,
                          "the button was not announced as %r" % caption)
                 # While it counts, the seconds picker shows the time left and is dimmed.
@@ -125,14 +129,13 @@ class ScreenReader(AccessibleProgram):
 
     def test_the_button_tells_the_time_left_while_counting(self):
         s = self.s
-        s.type_into(MINUTES_TEXT, "30")
+        s.type_into(points().minutes_text, "30")
         button = self.button()
         self.assertEqual(self.fresh(button).description, "")
         for caption, description in ((TEXTS["stop"], r"^Sisa waktu = 00 : \d\d : \d\d$"),
                                      (TEXTS["start"], r"^$")):
             with self.subTest(to=caption):
-                action = self.fresh(button).queryAction()
-                action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+                self.press(button)
                 wait_for(lambda: self.fresh(button).name, lambda n: n == caption, 5,
                          "the button did not turn to %r" % caption)
                 self.assertRegex(self.fresh(button).description, description)
@@ -148,13 +151,13 @@ class OrcaSpeaking(unittest.TestCase):
             address = start_accessible(s, PROGRAM)
             # Typed before Orca runs: the program holds each key event until the screen
             # reader has seen it, and a slow answer would delay the keys past the click.
-            s.type_into(MINUTES_TEXT, "30")
+            s.type_into(points().minutes_text, "30")
             orca = Orca(s, address)
             orca.wait_said(r"\b%s\b" % re.escape(TEXTS["title"]), 0)  # it has found the window
             for caption in (TEXTS["stop"], TEXTS["start"]):
                 with self.subTest(to=caption):
                     said = len(orca.spoken())
-                    s.click(BUTTON)
+                    s.click(points().button)
                     orca.wait_said(r"\b%s\b" % re.escape(caption), said)
             self.assertEqual(s.bus.power_off_calls(), [])
 

@@ -7,10 +7,11 @@ import sys
 import time
 import unittest
 
-from lumora_testing import (BUTTON, LAYOUT_COLOURS, SECONDS_TEXT, LumoraSession, hold,
-                            wait_until)
+from lumora_testing import LumoraSession, hold, wait_until
+from lumora_testing.layout import points
+from lumora_testing.privatebus import refuse
 from lumora_testing.sessionbus import (GNOME, KDE, KSMSERVER, XFCE, PrivateSessionBus,
-                                       answer_after, refuse)
+                                       answer_after)
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 GNOME_HOLDS_S = 10
@@ -36,12 +37,7 @@ def shows_layout(s):
     x, y, _, _ = s.desktop.geometry(s.window)
     screen = s.desktop.grab()
     return all(screen.pixel(x + cx, y + cy) == colour
-               for (cx, cy), colour in LAYOUT_COLOURS.items())
-
-
-def start_one_second(s):
-    s.type_into(SECONDS_TEXT, "1")
-    s.click(BUTTON)
+               for (cx, cy), colour in points().layout_colours.items())
 
 
 class SessionManagerMocks(unittest.TestCase):
@@ -50,7 +46,7 @@ class SessionManagerMocks(unittest.TestCase):
             mock = s.session_bus.start_mock(
                 GNOME, {"Shutdown": ("", answer_after(GNOME_HOLDS_S, then=refuse(CANCELLED)))},
                 s.env())
-            start_one_second(s)
+            s.start_countdown(1)
             wait_until(lambda: mock.calls() == ["Shutdown"], 5, "Shutdown was never called")
             called = time.monotonic()
             # Unmapped and mapped again, the window shows its layout only if it paints anew.
@@ -77,9 +73,8 @@ class SessionManagerMocks(unittest.TestCase):
                 for manager, methods, running in mocks:
                     add = s.session_bus.start_mock if running else s.session_bus.install_mock
                     started[manager.name] = add(manager, methods, s.env())
-                start_one_second(s)
-                box = s.desktop.wait_window("^Error$", timeout=6, pid=s.pid)
-                hold(lambda: s.error_boxes() == [box], 1, "a second message showed")
+                s.start_countdown(1)
+                s.wait_one_error(6)
                 self.assertEqual(started[asked[0]].calls(), asked[1])
                 self.assertEqual(s.bus.power_off_calls(), [])
 

@@ -11,9 +11,8 @@ import sys
 import time
 import unittest
 
-from lumora_testing import (BUTTON, BUTTON_CAPTION_BOX, HOURS_TEXT, MINUTES_TEXT, SECONDS_TEXT,
-                            LumoraSession, hold, wait_until)
-from lumora_testing.layout import layout
+from lumora_testing import LumoraSession, hold, wait_until
+from lumora_testing.layout import layout, points
 from lumora_testing.sessionbus import (ACCEPT, GNOME, KDE, KSMSERVER, XFCE, PrivateSessionBus,
                                        SessionManager, answer, session_calls)
 
@@ -101,9 +100,8 @@ def click_and_time_caption(s):
     """Clicks the button and gives (the time.time() of the click, the seconds until its
     caption turned, to within a grab of the window's own pixels, some 30 ms)."""
     def caption():
-        return s.desktop.grab(s.window).region(BUTTON_CAPTION_BOX)
-    left, top, _, _ = s.desktop.geometry(s.window)
-    s.desktop.xdotool("mousemove", "--sync", left + BUTTON[0], top + BUTTON[1])
+        return s.desktop.grab(s.window).region(points().button_caption_box)
+    s.point_at(points().button)
     before = caption()
     clicked, started = time.time(), time.monotonic()
     s.desktop.xdotool("click", "1")
@@ -112,8 +110,8 @@ def click_and_time_caption(s):
 
 
 # How a countdown ends: the time typed into which picker, and what ends it.
-ENDINGS = [("stop", MINUTES_TEXT, "30"), ("zero", SECONDS_TEXT, "2"),
-           ("window closed", MINUTES_TEXT, "30")]
+ENDINGS = [("stop", points().minutes_text, "30"), ("zero", points().seconds_text, "2"),
+           ("window closed", points().minutes_text, "30")]
 
 
 class InhibitorOfEachDesktop(unittest.TestCase):
@@ -135,7 +133,7 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                         call.desktops, ending, (taken - clicked) * 1000, caption_s * 1000),
                         file=sys.stderr)
                     if ending == "stop":
-                        s.click(BUTTON)
+                        s.click(points().button)
                     elif ending == "window closed":
                         s.wm_close(s.window)
                         self.assertEqual(s.process.wait(timeout=5), 0)
@@ -197,8 +195,8 @@ class NoHoldToBeHad(unittest.TestCase):
             with self.subTest(name), desktop(mocks) as (s, started):
                 if spoil:
                     spoil(s)
-                s.type_into(HOURS_TEXT, "0")
-                s.type_into(SECONDS_TEXT, "6")
+                s.type_into(points().hours_text, "0")
+                s.type_into(points().seconds_text, "6")
                 _, caption_s = click_and_time_caption(s)
                 print("%s: the caption turned %.0f ms after the click" % (name, caption_s * 1000),
                       file=sys.stderr)

@@ -6,12 +6,11 @@ luminance), measured from the screen's pixels, and every picker draws its digits
 import collections
 import json
 import os
-import time
 import unittest
 
-from lumora_testing.layout import layout
-from lumora_testing import BUTTON, MINUTES_TEXT, LumoraSession, wait_until
+from lumora_testing import LumoraSession, wait_until
 from lumora_testing.desktop_setups import SETUPS, desktop_setup
+from lumora_testing.layout import layout, points
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
@@ -91,8 +90,8 @@ class Themes(unittest.TestCase):
                 default_look = default_look or look
                 self.assertTrue(look == default_look, "the window looks different")
                 self.check_texts(s, "idle", results)
-                s.type_into(MINUTES_TEXT, "30")
-                s.click(BUTTON)
+                s.type_into(points().minutes_text, "30")
+                s.click(points().button)
                 s.desktop.xdotool("mousemove", 0, 0)
                 # Counting down once the first tick has written the pickers.
                 box = text_boxes()["Combo3"]

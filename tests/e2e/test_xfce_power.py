@@ -9,7 +9,8 @@ import sys
 import time
 import unittest
 
-from lumora_testing import BUTTON, MINUTES_TEXT, hold, wait_for
+from lumora_testing import hold, wait_for
+from lumora_testing.layout import points
 from lumora_testing.processes import running
 from lumora_testing.xfcesession import LOGIND_SEATS, XfceSession
 
@@ -44,11 +45,8 @@ def move_pointer(s):
 class XfcePowerManager(unittest.TestCase):
     def session(self):
         s = XfceSession(PROGRAM, CLIENT, "quit")
-        try:
+        with s.closed_on_failure():
             s.start_power_manager()
-        except BaseException:
-            s.close()
-            raise
         return s
 
     def quiet(self, s):
@@ -71,8 +69,8 @@ class XfcePowerManager(unittest.TestCase):
 
     def test_while_lumora_counts_the_idle_sleep_waits_and_a_closed_lid_still_suspends(self):
         with self.session() as s:
-            s.type_into(MINUTES_TEXT, "10")
-            s.click(BUTTON)
+            s.type_into(points().minutes_text, "10")
+            s.click(points().button)
             last_input = time.time()
             wait_for(s.power_manager_inhibitors, lambda names: names == [APP_ID], 5,
                      "Lumora never held off the idle sleep")

@@ -1,7 +1,6 @@
 """A throwaway X desktop for end-to-end tests: Xvfb, the openbox window manager, input
 through xdotool (real X events), and screen grabs read pixel by pixel."""
 
-import contextlib
 import os
 import select
 import shutil
@@ -21,13 +20,10 @@ class Desktop(Owner):
     """env: the variables the desktop's programs start from (os.environ unless told)."""
 
     def __init__(self, width=1024, height=768, env=None):
+        super().__init__()
         self.width, self.height = width, height
-        self._stack = contextlib.ExitStack()
-        try:
+        with self.closed_on_failure():
             self._start(env)
-        except BaseException:
-            self.close()
-            raise
 
     def _start(self, base):
         self.dir = tempfile.mkdtemp(prefix="lumora-x-")
@@ -123,10 +119,21 @@ class Desktop(Owner):
         return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
                                               "Width", "Height"))
 
-    def click(self, wid, x, y):
-        """Clicks at (x, y) of the window's client area."""
+    def frame(self, wid):
+        """(left, top, right, bottom) of the window with its frame, on the screen."""
+        x, y, w, h = self.geometry(wid)
+        props = run_tool(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=self.env)
+        left, right, top, bottom = (int(v) for v in props.split("=")[1].split(","))
+        return x - left, y - top, x + w + right, y + h + bottom
+
+    def move_to(self, wid, x, y):
+        """Moves the pointer to (x, y) of the window's client area."""
         left, top, _, _ = self.geometry(wid)
         self.xdotool("mousemove", "--sync", left + x, top + y)
+
+    def click(self, wid, x, y):
+        """Clicks at (x, y) of the window's client area."""
+        self.move_to(wid, x, y)
         self.xdotool("click", "1")
 
     def key(self, *keys):
@@ -139,7 +146,6 @@ class Desktop(Owner):
         """The whole screen, or only the window wid's client area: a small grab is read
         quickly enough to time a change by."""
         return Screen.grab(self.env, wid)
-
 
 
 class Screen:

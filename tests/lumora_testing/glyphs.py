@@ -2,10 +2,9 @@
 connected shape of dark ink, its smoothed edges included. A glyph cut off by the field's
 edge touches that edge, and is narrower than the same glyph whole."""
 
-from . import layout
+from .layout import points, scaled
 
 WHITE = (255, 255, 255)
-PICKERS = ("HOURS", "MINUTES", "SECONDS")
 # Three digits, typed: "100" is the time people type, and "000" the three widest glyphs,
 # the dialog font's digits being all as wide as each other.
 TYPED_TEXTS = ("100", "000")
@@ -70,10 +69,6 @@ def assert_reads_whole(test, glyphs, text, where):
                              % (where, char, text, sorted(seen)))
 
 
-def _scaled(values, scale):
-    return tuple(round(v * scale) for v in values)
-
-
 def assert_typed_texts_read_whole(test, session, scale):
     """Each of TYPED_TEXTS typed into every picker reads whole, as a subtest each."""
     for text in TYPED_TEXTS:
@@ -84,13 +79,13 @@ def assert_typed_texts_read_whole(test, session, scale):
 def assert_typed_text_reads_whole(test, session, text, scale):
     """Types text by X key events into each picker of the session's window, laid out at
     scale, moves the focus on, and reads every picker back from the screen."""
-    for picker in PICKERS:
-        session.type_into(_scaled(getattr(layout, picker + "_TEXT"), scale), text)
+    for _, point, _ in points().pickers():
+        session.type_into(scaled(point, scale), text)
     session.desktop.key("Tab")
     session.desktop.xdotool("mousemove", 0, 0)
     left, top, _, _ = session.desktop.geometry(session.window)
     screen = session.desktop.grab()
-    for picker in PICKERS:
-        x, y, w, h = _scaled(getattr(layout, picker + "_BOX"), scale)
+    for picker, _, box in points().pickers():
+        x, y, w, h = scaled(box, scale)
         glyphs = picker_glyphs(screen, (left + x, top + y, w, h), scale)
         assert_reads_whole(test, glyphs, text, "%s at scale %s" % (picker, scale))

@@ -1,8 +1,10 @@
 """The main window's layout, as the layout_json program writes it from layout.h (the file
-named by LUMORA_LAYOUT_JSON), and the points the tests click and look at. Each point is
-derived from a control's rectangle, so that a change in layout.h moves the tests with it.
+named by LUMORA_LAYOUT_JSON), and the points the tests click and look at (points()). Each
+point is derived from a control's rectangle, so that a change in layout.h moves the tests
+with it. The file is read on first use, so that tests that click nothing need none.
 """
 
+import dataclasses
 import functools
 import json
 import os
@@ -45,9 +47,36 @@ def _arrow_point(rect):
     return (x + w - 7, y + h // 2)
 
 
+def scaled(values, scale):
+    """A point or box of points() as it is at a display scale (1.5 at 144 DPI)."""
+    return tuple(round(v * scale) for v in values)
+
+
+@dataclasses.dataclass(frozen=True)
+class Points:
+    """Points (x, y) and boxes (x, y, width, height) of the client area at 96 DPI."""
+    client_size: tuple  # (width, height)
+    hours_text: tuple  # inside each picker's text, where a click puts the cursor
+    minutes_text: tuple
+    seconds_text: tuple
+    seconds_arrow: tuple  # the seconds picker's drop-down arrow
+    hours_box: tuple  # each picker's whole box
+    minutes_box: tuple
+    seconds_box: tuple
+    button: tuple  # the button's middle
+    button_caption_box: tuple  # where the caption is drawn: the button's middle half
+    layout_colours: dict  # {point: (r, g, b)} that the window shows as it opens
+
+    def pickers(self):
+        """(name, text point, box) of each picker, hours first."""
+        return (("hours", self.hours_text, self.hours_box),
+                ("minutes", self.minutes_text, self.minutes_box),
+                ("seconds", self.seconds_text, self.seconds_box))
+
+
 @functools.lru_cache(maxsize=None)
 def points():
-    """The named points and boxes of the client area that the tests use."""
+    """The Points of the layout file."""
     lay = layout()
     pickers = lay["pickers"]
     button = lay["Command1"]["rect"]
@@ -91,29 +120,16 @@ def points():
         colours[outside] = tuple(lay["background"])
     for point in colours:
         assert _inside((0, 0, width, height), *point), point
-    return {
-        "CLIENT_SIZE": (width, height),
-        "HOURS_TEXT": _text_point(pickers["Combo1"]["rect"]),
-        "MINUTES_TEXT": _text_point(pickers["Combo2"]["rect"]),
-        "SECONDS_TEXT": _text_point(pickers["Combo3"]["rect"]),
-        "SECONDS_ARROW": _arrow_point(pickers["Combo3"]["rect"]),
-        "HOURS_BOX": tuple(pickers["Combo1"]["rect"]),
-        "MINUTES_BOX": tuple(pickers["Combo2"]["rect"]),
-        "SECONDS_BOX": tuple(pickers["Combo3"]["rect"]),
-        "BUTTON": (bx + bw // 2, by + bh // 2),
-        # Where the caption is drawn: the button's middle half.
-        "BUTTON_CAPTION_BOX": (bx + bw // 4, by + bh // 4, bw // 2, bh // 2),
-        "LAYOUT_COLOURS": colours,
-    }
-
-
-NAMES = ("CLIENT_SIZE", "HOURS_TEXT", "MINUTES_TEXT", "SECONDS_TEXT", "SECONDS_ARROW",
-         "HOURS_BOX", "MINUTES_BOX", "SECONDS_BOX", "BUTTON", "BUTTON_CAPTION_BOX",
-         "LAYOUT_COLOURS")
-
-
-def __getattr__(name):
-    # Read on first use, so that tests that click nothing need no layout file.
-    if name in NAMES:
-        return points()[name]
-    raise AttributeError(name)
+    return Points(
+        client_size=(width, height),
+        hours_text=_text_point(pickers["Combo1"]["rect"]),
+        minutes_text=_text_point(pickers["Combo2"]["rect"]),
+        seconds_text=_text_point(pickers["Combo3"]["rect"]),
+        seconds_arrow=_arrow_point(pickers["Combo3"]["rect"]),
+        hours_box=tuple(pickers["Combo1"]["rect"]),
+        minutes_box=tuple(pickers["Combo2"]["rect"]),
+        seconds_box=tuple(pickers["Combo3"]["rect"]),
+        button=(bx + bw // 2, by + bh // 2),
+        button_caption_box=(bx + bw // 4, by + bh // 4, bw // 2, bh // 2),
+        layout_colours=colours,
+    )

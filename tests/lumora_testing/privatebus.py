@@ -6,7 +6,6 @@ Every program a test starts gets `env()`, and `assert_own()` checks that environ
 before anything is started with it.
 """
 
-import contextlib
 import json
 import os
 import shutil
@@ -24,6 +23,11 @@ MOCK = "org.freedesktop.DBus.Mock"
 UPOWER = "org.freedesktop.UPower"
 UPOWER_PATH = "/org/freedesktop/UPower"
 PYTHON = "/usr/bin/python3"
+
+
+def refuse(error_name):
+    """What a mocked method does to refuse: it answers with the D-Bus error error_name."""
+    return "raise dbus.exceptions.DBusException('refused by the test', name=%r)" % error_name
 
 
 def inside_folder(path, folder):
@@ -58,13 +62,10 @@ class PrivateBus(Owner):
     STARTS_SERVICES = False
 
     def __init__(self):
+        super().__init__()
         self._connection = None
-        self._stack = contextlib.ExitStack()
-        try:
+        with self.closed_on_failure():
             self._start()
-        except BaseException:
-            self.close()
-            raise
 
     def _start(self):
         self.dir = tempfile.mkdtemp(prefix="lumora-%s-" % self.KIND)
@@ -179,9 +180,7 @@ class PrivateSystemBus(PrivateBus):
 
     def refuse_power_off(self, error_name):
         """From now on PowerOff answers with the D-Bus error error_name."""
-        self._mock().AddMethod(
-            MANAGER, "PowerOff", "b", "",
-            "raise dbus.exceptions.DBusException('refused by the test', name=%r)" % error_name)
+        self._mock().AddMethod(MANAGER, "PowerOff", "b", "", refuse(error_name))
 
     def announce_power_off(self):
         """From now on PowerOff first tells the programs that the machine goes down

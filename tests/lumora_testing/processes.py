@@ -4,6 +4,7 @@ Every process is started onto an ExitStack, which ends it when the stack closes,
 every way out: a passing test, a failing one, or a start that fails halfway.
 """
 
+import contextlib
 import ctypes
 import os
 import signal
@@ -159,6 +160,19 @@ def hold(predicate, seconds, message):
 class Owner:
     """Something that ends every process it started, and removes its folders, when it is
     closed or its with block ends: all of it is on self._stack, an ExitStack."""
+
+    def __init__(self):
+        self._stack = contextlib.ExitStack()
+
+    @contextlib.contextmanager
+    def closed_on_failure(self):
+        """For a start in steps: should a step fail, what the steps before it started is
+        ended before the failure goes on up, as no with block holds self yet."""
+        try:
+            yield self
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
         self._stack.close()

@@ -45,7 +45,7 @@ class RealSession(LumoraSession):
         self.logind_log = os.path.join(session_bus.dir, "logind.log")
         super().__init__(session_bus=session_bus, logind_log=self.logind_log)
         self.manager = None
-        try:
+        with self.closed_on_failure():
             # Inside the session bus's folder, which goes with it.
             self.dir = os.path.join(self.session_bus.dir, self.NAME)
             self.client_log = os.path.join(self.dir, "client.log")
@@ -61,9 +61,6 @@ class RealSession(LumoraSession):
             extra["SESSION_MANAGER"] = self.client_notes()["SESSION_MANAGER"]
             self.start(program, extra)
             self._wait_joined()
-        except BaseException:
-            self.close()
-            raise
 
     def _session_env(self):
         home = os.path.join(self.dir, "home")

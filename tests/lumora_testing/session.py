@@ -1,15 +1,15 @@
 """One run of the real program on a throwaway desktop with a mock login manager on a
 private system bus (and, when asked, a private session bus for mock session managers),
-driven by X input at the places of its controls (see layout)."""
+driven by X input at the places of its controls (see layout.points())."""
 
-import contextlib
 import re
 import subprocess
+import time
 
-from . import layout
 from .desktop import Desktop
+from .layout import points, scaled
 from .privatebus import PrivateSystemBus
-from .processes import Owner, run_tool, running, start, wait_for, wait_until
+from .processes import Owner, hold, run_tool, running, start, wait_for, wait_until
 from .sessionbus import assert_buses_own
 
 # A countdown from this many seconds, with the hours typed as "0", watched in the title on
@@ -37,12 +37,12 @@ class LumoraSession(Owner):
 
     def __init__(self, program=None, extra_env=None, by_pid=True, start_timeout=15, logind=True,
                  logind_log=None, session_bus=None):
-        self._stack = contextlib.ExitStack()
+        super().__init__()
         self.process = None
         self.pid = None
         self.window = None
         self.session_bus = session_bus
-        try:
+        with self.closed_on_failure():
             if session_bus is not None:
                 self._stack.enter_context(session_bus)
             self.bus = self._stack.enter_context(PrivateSystemBus())
@@ -51,9 +51,6 @@ class LumoraSession(Owner):
             self.desktop = self._stack.enter_context(Desktop(env=self.bus.env()))
             if program is not None:
                 self.start(program, extra_env, by_pid, start_timeout)
-        except BaseException:
-            self.close()
-            raise
 
     def env(self, extra_env=None):
         """The environment for a program of this session, checked to be on its own buses."""
@@ -90,21 +87,40 @@ class LumoraSession(Owner):
                  "the window never became active")
         return self.process
 
-    def assert_opens_as_laid_out(self, test):
-        """Title, size, place in the middle of the screen and colours at first sight."""
+    def assert_opens_as_laid_out(self, test, scale=1):
+        """Title, size, place in the middle of the screen and colours at first sight, all
+        laid out anew at the display's scale, not stretched."""
         d = self.desktop
         test.assertEqual(self.title(), "Lumora")
         x, y, w, h = d.geometry(self.window)
-        test.assertEqual((w, h), layout.CLIENT_SIZE)
+        test.assertEqual((w, h), scaled(points().client_size, scale))
         # The title bar shifts the client area down a little from the exact middle.
         test.assertLess(abs(x + w / 2 - d.width / 2), 4)
         test.assertLess(abs(y + h / 2 - d.height / 2), 30)
         screen = d.grab()
-        for (cx, cy), colour in layout.LAYOUT_COLOURS.items():
-            test.assertEqual(screen.pixel(x + cx, y + cy), colour, (cx, cy))
+        for point, colour in points().layout_colours.items():
+            cx, cy = scaled(point, scale)
+            test.assertEqual(screen.pixel(x + cx, y + cy), colour, point)
 
     def click(self, point):
         self.desktop.click(self.window, *point)
+
+    def point_at(self, point):
+        """Moves the pointer to point of the client area, where a click would come."""
+        self.desktop.move_to(self.window, *point)
+
+    def start_countdown(self, seconds):
+        """Types seconds into the seconds picker and clicks the button; gives the
+        time.monotonic() of the click."""
+        self.type_into(points().seconds_text, str(seconds))
+        self.click(points().button)
+        return time.monotonic()
+
+    def wait_one_error(self, timeout):
+        """Waits for the error message, then makes sure no second one follows; gives it."""
+        box = self.desktop.wait_window("^Error$", timeout=timeout, pid=self.pid)
+        hold(lambda: self.error_boxes() == [box], 1, "not just the one message")
+        return box
 
     def type_into(self, point, text):
         self.click(point)
@@ -152,8 +168,7 @@ class LumoraSession(Owner):
     def click_and_wait_change(self, point, box, timeout=5):
         """Clicks point and waits until box shows something else, such as the button's
         caption turning. The pointer is moved first, so that hovering is no change."""
-        left, top, _, _ = self.desktop.geometry(self.window)
-        self.desktop.xdotool("mousemove", "--sync", left + point[0], top + point[1])
+        self.point_at(point)
         before = self.picture(box)
         self.desktop.xdotool("click", "1")
         self.wait_picture_changes(box, timeout, before)

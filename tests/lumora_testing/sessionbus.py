@@ -52,12 +52,9 @@ XFCE = SessionManager("org.xfce.SessionManager", "/org/xfce/SessionManager",
 GNOME = SessionManager("org.gnome.SessionManager", "/org/gnome/SessionManager",
                        "org.gnome.SessionManager")
 
-# What a mocked method does when called.
+# What a mocked method does when called: ACCEPT, answer(value), answer_after(seconds, then),
+# or privatebus.refuse(error_name), as the mock login manager refuses.
 ACCEPT = ""
-
-
-def refuse(error_name):
-    return "raise dbus.exceptions.DBusException('refused by the test', name=%r)" % error_name
 
 
 def answer(value):

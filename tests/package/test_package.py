@@ -1,7 +1,7 @@
 """The Debian package: made by cpack, it holds the program, its desktop files and its
-documents in their standard places, Debian's own checker finds nothing to say, its
-dependencies are met on Debian 12, and its program opens its window and ends when the
-window is closed."""
+documents in their standard places, Debian's own checker finds nothing to say, a bare
+Debian 12 installs what it depends on from its own archive, and its program opens its
+window and ends when the window is closed."""
 
 import datetime
 import glob
@@ -122,10 +122,27 @@ class DebianPackage(unittest.TestCase):
             self.assertIn("\n.SH " + section + "\n", page)
         self.assertIn("qt6\\-wayland", page)
 
-    def test_dependencies_are_met_here(self):
-        out = subprocess.run(["dpkg", "--dry-run", "-i", self.deb], capture_output=True,
-                             text=True)
-        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+    def test_a_bare_debian_12_installs_it_from_its_archive(self):
+        # apt told that nothing at all is installed (an empty dpkg status) resolves the whole
+        # of what the package needs from the archive's package lists alone, offline: what a
+        # bare Debian 12 would install, whatever this machine holds.
+        with tempfile.TemporaryDirectory() as tmp:
+            status = os.path.join(tmp, "status")
+            open(status, "w").close()
+            out = subprocess.run(["apt-get", "--simulate", "--no-install-recommends",
+                                  "-o", "Dir::State::status=" + status,
+                                  "-o", "Debug::NoLocking=true", "install", self.deb],
+                                 capture_output=True, text=True, timeout=300)
+        self.assertEqual(out.returncode, 0, "(no package lists? apt-get update makes them)\n"
+                         + out.stdout + out.stderr)
+        origins = dict(re.findall(r"^Inst (\S+) \(\S+ ([^ ,\[]+)", out.stdout, re.M))
+        self.assertEqual(origins.pop("lumora"), "local-deb")
+        for entry in self.field("Depends").split(","):
+            with self.subTest(depends=entry.strip()):
+                self.assertTrue(any(a.split()[0] in origins for a in entry.split("|")))
+        others = {name: origin for name, origin in origins.items()
+                  if not re.match(r"^Debian(-Security)?:12\b", origin)}
+        self.assertEqual(others, {}, "not from Debian 12's archive")
 
     def test_packaged_program_opens_its_window_and_ends_with_it(self):
         with tempfile.TemporaryDirectory() as root:

@@ -4,16 +4,15 @@ is as Plasma is: ksmserver runs, and the shutdown service is started by the bus 
 request asks for it."""
 
 import contextlib
-import os
 import signal
 import sys
 import tempfile
 import time
 import unittest
 
-from lumora_testing import PrivateSystemBus
+from lumora_testing.privatebus import PrivateSystemBus, refuse
 from lumora_testing.sessionbus import (ACCEPT, GNOME, KDE, KSMSERVER, XFCE, PrivateSessionBus,
-                                       answer_after, refuse)
+                                       answer_after)
 from probe import SESSION_ANSWER_S, refusals, run_probe, run_probe_off_its_buses
 
 # What a loaded machine may add to the bound, the probe's own start included.

@@ -6,23 +6,22 @@ import os
 import subprocess
 import sys
 
-import wineprefix
-from lumora_testing import Desktop, stop
+from lumora_testing import Desktop, stop, wine
 
 PROGRAM = os.environ["LUMORA_WIN32_WINDOW_TEST"]
 
 
 def main():
-    prefix = wineprefix.from_environment()
-    env = wineprefix.wine_env(prefix)
-    env["LUMORA_EXPECTED_DPI"] = os.environ.get("LUMORA_WINE_DPI", str(wineprefix.BASE_DPI))
+    prefix = wine.from_environment()
+    env = wine.wine_env(prefix)
+    env["LUMORA_EXPECTED_DPI"] = os.environ.get("LUMORA_WINE_DPI", str(wine.BASE_DPI))
     with Desktop(env=env) as desktop:
         process = subprocess.Popen(["wine", PROGRAM], env=desktop.env, stdin=subprocess.DEVNULL)
         try:
             status = process.wait(timeout=240)
         finally:
             stop(process)
-            wineprefix.stop(prefix)
+            wine.stop(prefix)
     return status
 
 

@@ -10,10 +10,11 @@ import time
 import unittest
 from collections import namedtuple
 
-import wineprefix
-from lumora_testing import BUTTON, HOURS_TEXT, SECONDS_TEXT, hold, run_tool, wait_for
-from test_wine_desktop import wine_session
+from lumora_testing import hold, wait_for
+from lumora_testing.layout import points
+from lumora_testing.wine import WineSession
 
+EXE = os.environ["LUMORA_EXE"]
 PEER = os.environ["LUMORA_PEER"]
 PREFIXES = os.environ["LUMORA_WINE_PREFIXES"]
 PBT_APMRESUMEAUTOMATIC = 0x12
@@ -23,10 +24,7 @@ Shown = namedtuple("Shown", "caption texts enabled")
 
 
 def peer(session, *args):
-    prefix = wineprefix.prefix(PREFIXES)
-    extra = {k: v for k, v in wineprefix.wine_env(prefix).items()
-             if k in wineprefix.SETTINGS or k == "WINEPREFIX"}
-    return run_tool(["wine", PEER, *args], env=session.env(extra), timeout=60)
+    return session.run_wine([PEER, *args])
 
 
 def shown(session):
@@ -43,15 +41,10 @@ def shown(session):
 
 
 class WineResume(unittest.TestCase):
-    def tearDown(self):
-        wineprefix.stop(wineprefix.prefix(PREFIXES))
-
     def test_a_resume_stops_the_countdown_and_one_click_goes_on(self):
-        with wine_session() as s:
-            s.type_into(HOURS_TEXT, "0")
-            s.type_into(SECONDS_TEXT, str(COUNT))
-            s.click(BUTTON)
-            started = time.monotonic()
+        with WineSession(EXE, PREFIXES) as s:
+            s.type_into(points().hours_text, "0")
+            started = s.start_countdown(COUNT)
             wait_for(lambda: shown(s), lambda v: v.caption == "Stop" and int(v.texts[2]) < COUNT,
                      10, "the countdown never started")
 
@@ -69,7 +62,7 @@ class WineResume(unittest.TestCase):
                  "the countdown went on or the Wine session ended")
             self.assertEqual(s.bus.power_off_calls(), [])
 
-            s.click(BUTTON)
+            s.click(points().button)
             clicked = time.monotonic()
             going = wait_for(lambda: shown(s), lambda v: v.caption == "Stop", 5,
                              "the click did not start")

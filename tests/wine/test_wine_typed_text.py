@@ -5,9 +5,8 @@ cut by the field's edge."""
 import os
 import unittest
 
-import wineprefix
-from lumora_testing import LumoraSession
 from lumora_testing.glyphs import assert_typed_texts_read_whole
+from lumora_testing.wine import WineSession
 
 EXE = os.environ["LUMORA_EXE"]
 PREFIXES = os.environ["LUMORA_WINE_PREFIXES"]
@@ -16,12 +15,7 @@ PREFIXES = os.environ["LUMORA_WINE_PREFIXES"]
 class WineTypedText(unittest.TestCase):
     def test_three_digits_read_whole_in_every_picker(self):
         for dpi in (96, 168):
-            prefix = wineprefix.prefix(PREFIXES, dpi)
-            self.addCleanup(wineprefix.stop, prefix)
-            extra = {k: v for k, v in wineprefix.wine_env(prefix).items()
-                     if k in wineprefix.SETTINGS or k == "WINEPREFIX"}
-            with LumoraSession(["wine", EXE], extra_env=extra, by_pid=False,
-                               start_timeout=60) as s:
+            with WineSession(EXE, PREFIXES, dpi) as s:
                 assert_typed_texts_read_whole(self, s, dpi / 96)
 
 

@@ -1,17 +1,19 @@
-"""The Wine prefixes the Windows tests run in: one per build and display scale, each made
-once and then reused. The 96 DPI one is made by wineboot; each other one is a copy of it
-with its own HKCU\\Control Panel\\Desktop\\LogPixels, which Wine takes as the DPI.
-A prefix is 1.3 GB, nearly all of it the Windows DLLs and programs Wine installs and then
-only maps, so a copy shares those with the 96 DPI one as hard links and copies the rest.
-
-    /usr/bin/python3 wineprefix.py   makes the prefix for LUMORA_WINE_DPI under
-                                     LUMORA_WINE_PREFIXES if it is not there yet
+"""Lumora.exe under Wine on a desktop of its own (WineSession), and the Wine prefixes the
+Windows tests run in: one per build and display scale, each made once and then reused
+(tests/wine/make_prefix.py makes them for ctest). The 96 DPI one is made by wineboot; each
+other one is a copy of it with its own HKCU\\Control Panel\\Desktop\\LogPixels, which Wine
+takes as the DPI. A prefix is 1.3 GB, nearly all of it the Windows DLLs and programs Wine
+installs and then only maps, so a copy shares those with the 96 DPI one as hard links and
+copies the rest.
 """
 
 import fcntl
 import os
 import shutil
 import subprocess
+
+from .processes import run_tool
+from .session import LumoraSession
 
 BASE_DPI = 96
 READY = ".lumora-ready"  # in a prefix once it is wholly made
@@ -90,17 +92,35 @@ def stop(prefix_path):
         subprocess.run(["wineserver", "-k"], env=env, timeout=30)
 
 
+def shared_with_base(root, path):
+    """Whether the prefix at path shares the base prefix's DLLs, rather than holding copies
+    of its own: full copies of every prefix once filled a CI machine's disk."""
+    dll = os.path.join("drive_c", "windows", "system32", "user32.dll")
+    return os.path.samefile(os.path.join(path, dll), os.path.join(_path(root, BASE_DPI), dll))
+
+
 def from_environment():
     """The prefix ctest's environment names, made first if need be."""
     return prefix(os.environ["LUMORA_WINE_PREFIXES"],
                   int(os.environ.get("LUMORA_WINE_DPI", BASE_DPI)))
 
 
-if __name__ == "__main__":
-    made = from_environment()
-    # Full copies of every prefix once filled a CI machine's disk.
-    base = _path(os.environ["LUMORA_WINE_PREFIXES"], BASE_DPI)
-    shared = os.path.join("drive_c", "windows", "system32", "user32.dll")
-    if not os.path.samefile(os.path.join(made, shared), os.path.join(base, shared)):
-        raise SystemExit("%s holds its own copy of %s" % (made, shared))
-    print(made)
+class WineSession(LumoraSession):
+    """Lumora.exe (exe) started by Wine in the prefix for dpi under prefixes, on a desktop
+    and buses of its own. On close the prefix's Wine processes are waited for, after the
+    program has been ended."""
+
+    def __init__(self, exe, prefixes, dpi=BASE_DPI):
+        path = prefix(prefixes, dpi)
+        super().__init__()
+        with self.closed_on_failure():
+            # What Wine needs of wine_env(): the rest is the session's own.
+            self.wine_env = {k: v for k, v in wine_env(path).items()
+                             if k in SETTINGS or k == "WINEPREFIX"}
+            self.callback(stop, path)
+            # Windows' windows carry the process id of no process the test started.
+            self.start(["wine", exe], self.wine_env, by_pid=False, start_timeout=60)
+
+    def run_wine(self, argv, timeout=60):
+        """Runs a Windows program to its end in the same Wine session; gives its output."""
+        return run_tool(["wine"] + list(argv), env=self.env(self.wine_env), timeout=timeout)

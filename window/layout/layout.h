@@ -74,13 +74,15 @@ struct PickerBox {
     Label label;
 };
 inline constexpr PickerBox kPickerBoxes[] = {
-    {"Combo1", {62, 88, 41, 21}, {"Label1", {62, 72, 19, 13}, teks::kJam, FontRole::Dialog, true}},
+    {"Combo1",
+     {62, 88, 41, 21},
+     {"Label1", {62, 72, 19, 13}, teks::kLabelPemilih[0], FontRole::Dialog, true}},
     {"Combo2",
      {102, 88, 41, 21},
-     {"Label2", {104, 72, 33, 17}, teks::kMenit, FontRole::Dialog, false}},
+     {"Label2", {104, 72, 33, 17}, teks::kLabelPemilih[1], FontRole::Dialog, false}},
     {"Combo3",
      {142, 88, 41, 21},
-     {"Label3", {143, 72, 33, 17}, teks::kDetik, FontRole::Dialog, false}},
+     {"Label3", {143, 72, 33, 17}, teks::kLabelPemilih[2], FontRole::Dialog, false}},
 };
 
 struct Button {

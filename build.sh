@@ -18,7 +18,8 @@
 #                              Lumora.exe for i686 and x86_64, the source archive, SHA256SUMS
 #
 # The builds are the presets of CMakePresets.json (cmake --list-presets), which also serve
-# by hand: `cmake --workflow --preset native` configures, builds and tests build/.
+# by hand: `CTEST_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset native` configures,
+# builds and tests build/ (ctest runs one test at a time unless told).
 # LUMORA_BUILD_DIR names the build folder (build/ unless told; the other parts' folders take
 # its name with -sanitize, -windows-i686... after it), LUMORA_DIST_DIR the release folder
 # (dist/), and LUMORA_INSTALL=no stops with the list of missing packages instead of
@@ -219,6 +220,8 @@ took() {
 
 # Every part asked for runs, each until its first failure (set -e holds in the subshell,
 # which is no condition, and a failure ends only that), and each has a line in the summary.
+# Ctrl-C stops them all, whatever the program it came to does with it.
+trap 'exit 130' INT
 results=()
 failed=0
 for part in "${parts[@]}"; do

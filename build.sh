@@ -3,20 +3,27 @@
 #
 #   ./build.sh run             install what running needs, build without the tests, and
 #                              start the program
-#   ./build.sh test [PART...]  install what is missing, build, and run the tests through
-#                              ctest; the parts are native (build/), sanitize (clang with
-#                              AddressSanitizer, UndefinedBehaviorSanitizer and a minute of
-#                              fuzzing, build-sanitize/), windows (Lumora.exe for i686 and
+#   ./build.sh test [PART...]  install what is missing, then build and test each part asked
+#                              for (all four unless told): native (build/), sanitize (clang
+#                              with AddressSanitizer, UndefinedBehaviorSanitizer and a minute
+#                              of fuzzing, build-sanitize/), windows (Lumora.exe for i686 and
 #                              x86_64 under Wine, build-windows-*/) and release (the release
-#                              made twice and compared); all four unless told
+#                              made twice and compared, with no test build). Every part runs,
+#                              even after one fails; a line each says how it went
+#                              ("native: passed (104 tests, 3 min 4 s)", "windows: FAILED
+#                              (2 min 1 s)"), and the exit status is 1 if any failed.
 #   ./build.sh bench           install what is missing, build, and print the benchmark table
 #   ./build.sh release         install what is missing and make the release files of the
 #                              commit checked out (HEAD) in dist/: the Debian package,
 #                              Lumora.exe for i686 and x86_64, the source archive, SHA256SUMS
 #
-# LUMORA_BUILD_DIR names the build folder (build/ unless told), LUMORA_DIST_DIR the release
-# folder (dist/), and LUMORA_INSTALL=no stops with the list of missing packages instead
-# of installing them.
+# The builds are the presets of CMakePresets.json (cmake --list-presets), which also serve
+# by hand: `CTEST_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset native` configures,
+# builds and tests build/ (ctest runs one test at a time unless told).
+# LUMORA_BUILD_DIR names the build folder (build/ unless told; the other parts' folders take
+# its name with -sanitize, -windows-i686... after it), LUMORA_DIST_DIR the release folder
+# (dist/), and LUMORA_INSTALL=no stops with the list of missing packages instead of
+# installing them.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -131,9 +138,12 @@ if ((${#missing[@]})); then
     apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-build_native() {
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$build_dir"
+# Configures the folder $2 with the configure preset $1 of CMakePresets.json, the options
+# after them added, and builds it. The folder given wins over the preset's own (build/,
+# build-sanitize/...), for LUMORA_BUILD_DIR.
+build_with() {
+    cmake --preset "$1" -B "$2" "${@:3}"
+    cmake --build "$2"
 }
 
 # The release files of the commit checked out, in $1. Everything is built from that
@@ -158,13 +168,12 @@ make_release() {
     tar -xzf "$dist/lumora-$version.tar.gz" -C "$work"
     src="$work/lumora-$version"
 
-    cmake -S "$src" -B "$work/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+    cmake -S "$src" --preset release -B "$work/linux"
     cmake --build "$work/linux"
     cpack -G DEB --config "$work/linux/CPackConfig.cmake" -B "$work/package"
     cp "$work/package/lumora_${version}_"*.deb "$dist/"
     for arch in i686 x86_64; do
-        cmake -S "$src" -B "$work/windows-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-$arch-w64-mingw32.cmake"
+        cmake -S "$src" --preset "windows-$arch" -B "$work/windows-$arch" -DBUILD_TESTING=OFF
         cmake --build "$work/windows-$arch" --target Lumora
         cp "$work/windows-$arch/window/win32/Lumora.exe" "$dist/Lumora-$version-$arch.exe"
     done
@@ -176,7 +185,7 @@ make_release() {
 case "$what" in
     run)
         # Only what running needs: no tests, and none of the packages they need.
-        build_native -DBUILD_TESTING=OFF
+        build_with release "$build_dir"
         exec "$build_dir/window/qt/lumora"
         ;;
     release)
@@ -184,41 +193,80 @@ case "$what" in
         exit
         ;;
     bench)
-        build_native -DBUILD_TESTING=ON
+        build_with native "$build_dir"
         exec /usr/bin/python3 bench/run.py "$build_dir" "${LUMORA_BENCH_RUNS:-5}" \
             "${LUMORA_BENCH_COUNTDOWNS:-${LUMORA_BENCH_RUNS:-5}}"
         ;;
 esac
 
+# The number of tests each run of a part passed, one line a run, for the summary, and the
+# release part's output, where it finds its number.
+tally=$(mktemp)
+trap 'rm -f "$tally" "$tally.release"' EXIT
+
+# Runs the tests of the build folder $1 with the options of its test preset (the options
+# after $1). ctest 3.25 with --preset tests the preset's own folder whenever that exists,
+# --test-dir or not, so the folder is given here with the preset's options said again.
+run_ctest() {
+    ctest --test-dir "$1" --output-on-failure -j "$(nproc)" "${@:2}"
+    ctest --test-dir "$1" -N "${@:2}" | sed -n 's/^Total Tests: //p' >> "$tally"
+}
+
+# 3 min 4 s since $1 (a time in SECONDS)
+took() {
+    local s=$((SECONDS - $1))
+    if ((s < 60)); then echo "$s s"; else echo "$((s / 60)) min $((s % 60)) s"; fi
+}
+
+# Every part asked for runs, each until its first failure (set -e holds in the subshell,
+# which is no condition, and a failure ends only that), and each has a line in the summary.
+# Ctrl-C stops them all, whatever the program it came to does with it.
+trap 'exit 130' INT
+results=()
+failed=0
 for part in "${parts[@]}"; do
-    case "$part" in
-        native)
-            build_native -DBUILD_TESTING=ON
-            ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE release
-            ;;
-        sanitize)
-            # Every unit and widget test again with AddressSanitizer and
-            # UndefinedBehaviorSanitizer, and a minute of fuzzing the picker texts.
-            san_dir="$build_dir-sanitize"
-            cmake -S . -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-                -DLUMORA_SANITIZE=ON -DLUMORA_FUZZ=ON
-            cmake --build "$san_dir"
-            ctest --test-dir "$san_dir" --output-on-failure -j "$(nproc)" -L 'unit|widget|fuzz'
-            ;;
-        windows)
-            # Lumora.exe for 32- and 64-bit Windows, each tested under Wine.
-            for arch in i686 x86_64; do
-                win_dir="$build_dir-windows-$arch"
-                cmake -S . -B "$win_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-                    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-$arch-w64-mingw32.cmake"
-                cmake --build "$win_dir"
-                ctest --test-dir "$win_dir" --output-on-failure -j "$(nproc)"
-            done
-            ;;
-        release)
-            # Two release builds of the commit, in two folders, compared byte for byte.
-            build_native -DBUILD_TESTING=ON
-            ctest --test-dir "$build_dir" --output-on-failure -L release
-            ;;
-    esac
+    began=$SECONDS
+    : > "$tally"
+    set +e
+    (
+        set -e
+        case "$part" in
+            native)
+                build_with native "$build_dir"
+                run_ctest "$build_dir"
+                ;;
+            sanitize)
+                # Every unit and widget test again with AddressSanitizer and
+                # UndefinedBehaviorSanitizer, and a minute of fuzzing the picker texts.
+                build_with sanitize "$build_dir-sanitize"
+                run_ctest "$build_dir-sanitize" -L 'unit|widget|fuzz'
+                ;;
+            windows)
+                # Lumora.exe for 32- and 64-bit Windows, each tested under Wine.
+                for arch in i686 x86_64; do
+                    build_with "windows-$arch" "$build_dir-windows-$arch"
+                    run_ctest "$build_dir-windows-$arch"
+                done
+                ;;
+            release)
+                # Two release builds of the commit, in two folders at once, compared byte
+                # for byte, with no build of the tests first.
+                PYTHONPATH="$PWD/tests:$PWD/resources" /usr/bin/python3 \
+                    tests/build/test_release.py 2>&1 | tee "$tally.release"
+                sed -n 's/^Ran \([0-9]*\) tests\{0,1\} in .*/\1/p' "$tally.release" >> "$tally"
+                ;;
+        esac
+    )
+    status=$?
+    set -e
+    if ((status == 0)); then
+        tests=$(awk '{n += $1} END {print n + 0}' "$tally")
+        results+=("$part: passed ($tests tests, $(took "$began"))")
+    else
+        results+=("$part: FAILED ($(took "$began"))")
+        failed=1
+    fi
 done
+echo
+printf '%s\n' "${results[@]}"
+exit "$failed"

@@ -1,10 +1,17 @@
 """The release files: `./build.sh release` run twice on the same commit, in two folders,
 the second started later and with another umask, gives the same bytes in every file. The
 files are the package, Lumora.exe for both processors and the source archive, with
-SHA256SUMS over them; no file carries the time it was made."""
+SHA256SUMS over them; no file carries the time it was made. The release part of
+`./build.sh test` runs it, without ctest and without a build of the tests:
+
+    PYTHONPATH=tests:resources /usr/bin/python3 tests/build/test_release.py
+"""
 
 import contextlib
+import datetime
 import os
+import re
+import signal
 import struct
 import subprocess
 import tarfile
@@ -14,13 +21,26 @@ import unittest
 from lumora_testing.processes import start, wait_until
 from compare import ar_members, differences, tar_members
 
-SOURCE = os.environ["LUMORA_SOURCE"]
-VERSION = os.environ["LUMORA_VERSION"]
-EPOCH = int(os.environ["LUMORA_RELEASE_EPOCH"])
-# Each wait of the release builds; all three fit in the release label's timeout.
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The version and release date of the commit released (HEAD), read here on their own.
+_COMMITTED = subprocess.run(["git", "-C", SOURCE, "show", "HEAD:CMakeLists.txt"],
+                            capture_output=True, text=True, check=True).stdout
+VERSION = re.search(r"^project\(Lumora VERSION ([0-9.]+)", _COMMITTED, re.M).group(1)
+EPOCH = int(datetime.datetime.strptime(
+    re.search(r"^set\(LUMORA_RELEASE_DATE ([0-9-]+)\)", _COMMITTED, re.M).group(1),
+    "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc).timestamp())
+# Each wait of the release builds: the first configuring, then each finishing. Three of them
+# bound the whole run, which has no ctest timeout over it.
 BUILD_TIME = 180
 FILES = ["Lumora-%s-i686.exe" % VERSION, "Lumora-%s-x86_64.exe" % VERSION, "SHA256SUMS",
          "lumora-%s.tar.gz" % VERSION, "lumora_%s_amd64.deb" % VERSION]
+
+
+def end_group(process):
+    """Ends what is left of a release build: build.sh, and cmake, ninja and the compilers
+    under it, which its own end would leave running."""
+    with contextlib.suppress(ProcessLookupError):
+        os.killpg(process.pid, signal.SIGTERM)
 
 
 def pe_times(data):
@@ -51,7 +71,8 @@ class Release(unittest.TestCase):
                 log = stack.enter_context(open(os.path.join(folder, "log"), "w+"))
                 run = start(stack, [os.path.join(SOURCE, "build.sh"), "release"], env=env,
                             umask=umask, stdin=subprocess.DEVNULL, stdout=log,
-                            stderr=subprocess.STDOUT)
+                            stderr=subprocess.STDOUT, process_group=0)
+                stack.callback(end_group, run)
                 runs.append((run, log))
                 cls.dists.append(env["LUMORA_DIST_DIR"])
                 if name == "first":

@@ -1,5 +1,5 @@
-"""The build `./build.sh run` makes needs only what running needs: with the tests off it
-configures and builds the program while every test package is out of reach."""
+"""The build `./build.sh run` makes, its preset "release", needs only what running needs:
+it configures and builds the program while every test package is out of reach."""
 
 import os
 import subprocess
@@ -14,8 +14,7 @@ class RunBuild(unittest.TestCase):
         with tempfile.TemporaryDirectory() as build:
             # find_package(GTest) fails when reached; Qt's Test module shows in the cache.
             configure = subprocess.run(
-                ["cmake", "-S", SOURCE, "-B", build, "-G", "Ninja",
-                 "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF",
+                ["cmake", "-S", SOURCE, "--preset", "release", "-B", build,
                  "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"],
                 capture_output=True, text=True, stdin=subprocess.DEVNULL)
             self.assertEqual(configure.returncode, 0, configure.stdout + configure.stderr)

@@ -75,13 +75,15 @@ case "$what" in
     test)
         parts=("${@:2}")
         ((${#parts[@]})) || parts=(native sanitize windows release)
-        packages=("${build_packages[@]}" "${test_packages[@]}")
+        packages=("${build_packages[@]}")
         for part in "${parts[@]}"; do
             case "$part" in
-                native) ;;
-                sanitize) packages+=("${sanitize_packages[@]}") ;;
-                windows) packages+=("${windows_packages[@]}") ;;
-                release) packages+=("${release_packages[@]}") ;;
+                native) packages+=("${test_packages[@]}") ;;
+                sanitize) packages+=("${test_packages[@]}" "${sanitize_packages[@]}") ;;
+                windows) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+                # Two releases and their comparison, which builds no tests: python3-dbus only
+                # because the test support package it uses imports the bus module.
+                release) packages+=("${release_packages[@]}" python3-dbus) ;;
                 *) usage ;;
             esac
         done

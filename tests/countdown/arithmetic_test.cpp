@@ -6,6 +6,7 @@
 
 #include "arithmetic.h"
 #include "rows.h"
+#include "shown.h"
 
 namespace lumora {
 namespace {
@@ -122,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Bands, PecahSisa,
                          rows::Name{});
 
 TEST(JudulSisa, JoinsTheShownTexts) {
-    EXPECT_EQ(judulSisa("01", "05", "09"), "Sisa waktu = 01 : 05 : 09");
-    EXPECT_EQ(judulSisa("00", "00", "09"), "Sisa waktu = 00 : 00 : 09");
-    EXPECT_EQ(judulSisa("0", "00", "29"), "Sisa waktu = 0 : 00 : 29");
+    EXPECT_EQ(judulSisa("01", "05", "09"), shown::timeLeft("01", "05", "09"));
+    EXPECT_EQ(judulSisa("00", "00", "09"), shown::timeLeft("00", "00", "09"));
+    EXPECT_EQ(judulSisa("0", "00", "29"), shown::timeLeft("0", "00", "29"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "FakeWindow.h"
 #include "Shutdown.h"
 #include "rows.h"
+#include "shown.h"
 #include "texts.h"
 
 namespace lumora {
@@ -209,12 +210,14 @@ TEST_F(ShutdownTest, StopKeepsTheShownTimeAndRestartCountsFromIt) {
     EXPECT_EQ(powerOffs, 0);
 }
 
-// The title, written only by the tick: the remaining time while minimized, "Lumora"
-// otherwise, and left alone while idle or ended, restored window or not.
+// The title, written only by the tick: the remaining time while minimized, the window's
+// name otherwise, and left alone while idle or ended, restored window or not.
 enum class Do { Click, Tick, Minimize, Restore, RunToEnd };
 struct TitleStep {
     Do what;
-    const char* title;  // the title just after
+    // The title just after: the time left from these picker texts, or with none the
+    // window's name.
+    std::vector<std::string> time;
 };
 struct TitleCase {
     const char* name;
@@ -247,32 +250,32 @@ TEST_P(Titles, FollowTheTicks) {
                 runToEnd();
                 break;
         }
-        const std::string want = c.steps[i].title;
-        EXPECT_EQ(window.title, want == teks::kJudul ? want : "Sisa waktu = " + want)
+        const auto& t = c.steps[i].time;
+        EXPECT_EQ(window.title, t.empty() ? teks::kJudul : shown::timeLeft(t[0], t[1], t[2]))
             << "after step " << i;
     }
 }
 
-// Each step with the title just after it; "Sisa waktu = " titles are shortened to the
-// time they show. Packed by hand: a step a line would hide the cases.
+// Each step with the title just after it. Packed by hand: a step a line would hide the
+// cases.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Steps, Titles,
     testing::Values(
         TitleCase{"typed_hours_kept_in_the_seconds_band", "0", "00", "31",
-                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::Tick, "0 : 00 : 30"},
-                   {Do::Tick, "0 : 00 : 29"}, {Do::Restore, "0 : 00 : 29"}, {Do::Tick, "Lumora"}}},
+                  {{Do::Click, {}}, {Do::Minimize, {}}, {Do::Tick, {"0", "00", "30"}},
+                   {Do::Tick, {"0", "00", "29"}}, {Do::Restore, {"0", "00", "29"}}, {Do::Tick, {}}}},
         TitleCase{"minutes_band", "00", "10", "00",
-                  {{Do::Minimize, "Lumora"}, {Do::Click, "Lumora"}, {Do::Tick, "00 : 09 : 59"}}},
+                  {{Do::Minimize, {}}, {Do::Click, {}}, {Do::Tick, {"00", "09", "59"}}}},
         TitleCase{"stop_while_minimized_kept_until_a_later_countdown_ticks", "00", "00", "03",
-                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::Tick, "00 : 00 : 02"},
-                   {Do::Click, "00 : 00 : 02"}, {Do::Restore, "00 : 00 : 02"},
-                   {Do::Tick, "00 : 00 : 02"}, {Do::Click, "00 : 00 : 02"}, {Do::Tick, "Lumora"}}},
+                  {{Do::Click, {}}, {Do::Minimize, {}}, {Do::Tick, {"00", "00", "02"}},
+                   {Do::Click, {"00", "00", "02"}}, {Do::Restore, {"00", "00", "02"}},
+                   {Do::Tick, {"00", "00", "02"}}, {Do::Click, {"00", "00", "02"}}, {Do::Tick, {}}}},
         TitleCase{"end_while_minimized_kept", "00", "00", "02",
-                  {{Do::Click, "Lumora"}, {Do::Minimize, "Lumora"}, {Do::RunToEnd, "00 : 00 : 00"},
-                   {Do::Restore, "00 : 00 : 00"}, {Do::Tick, "00 : 00 : 00"}}},
+                  {{Do::Click, {}}, {Do::Minimize, {}}, {Do::RunToEnd, {"00", "00", "00"}},
+                   {Do::Restore, {"00", "00", "00"}}, {Do::Tick, {"00", "00", "00"}}}},
         TitleCase{"minimized_while_idle_left_alone", "00", "00", "05",
-                  {{Do::Minimize, "Lumora"}, {Do::Tick, "Lumora"}}}),
+                  {{Do::Minimize, {}}, {Do::Tick, {}}}}),
     rows::Name{});
 // clang-format on
 
@@ -333,7 +336,7 @@ TEST_F(ShutdownTest, TimeLeftOnlyWhileCounting) {
     EXPECT_EQ(shutdown.timeLeft(), "");
     shutdown.onClick();
     shutdown.onTick();
-    EXPECT_EQ(shutdown.timeLeft(), "Sisa waktu = 00 : 29 : 59");
+    EXPECT_EQ(shutdown.timeLeft(), shown::timeLeft("00", "29", "59"));
     shutdown.onClick();
     EXPECT_EQ(shutdown.timeLeft(), "");
     window.type("0", "00", "01");
@@ -424,7 +427,7 @@ TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
         std::snprintf(seconds, sizeof seconds, "%02d", left % 60);
         const std::array<std::string, 3> want{hoursShown, minutes, seconds};
         ASSERT_EQ(window.shown(), want) << left;
-        ASSERT_EQ(window.title, "Sisa waktu = " + want[0] + " : " + want[1] + " : " + want[2]);
+        ASSERT_EQ(window.title, shown::timeLeft(want[0], want[1], want[2]));
         ASSERT_EQ(powerOffs, left == 0 ? 1 : 0) << left;
     }
     EXPECT_FALSE(window.timerOn);

@@ -9,7 +9,7 @@ import re
 import unittest
 
 from lumora_testing import LumoraSession, hold, wait_for
-from lumora_testing.layout import layout, picker_label, points
+from lumora_testing.layout import layout, picker_label, points, title_pattern
 from lumora_testing.screenreader import Orca, orcas_seen, other_orca, start_accessible
 from lumora_testing.sessionbus import PrivateSessionBus
 
@@ -66,7 +66,8 @@ class OrcaCountdown(unittest.TestCase):
             ticks(3)
             self.assertEqual(orca.spoken()[quiet:], [], "spoken while counting")
 
-            said = orca.wait_said(r"Sisa waktu = 00 : 29 : \d\d", key("KP_Enter"))
+            said = orca.wait_said(title_pattern("00", "29", r"\d\d", whole=False),
+                                  key("KP_Enter"))
             where = " ".join(said)
             self.assertRegex(where, r"\b%s push button\b" % TEXTS["stop"])
             # The countdown goes on: still Stop, a tick later.

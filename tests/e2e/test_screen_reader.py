@@ -10,7 +10,7 @@ import re
 import unittest
 
 from lumora_testing import LumoraSession, wait_for, wait_until
-from lumora_testing.layout import layout, picker_label, points
+from lumora_testing.layout import layout, picker_label, points, title_pattern
 from lumora_testing.screenreader import AccessibleProgram, Orca, other_orca, start_accessible
 from lumora_testing.sessionbus import PrivateSessionBus
 
@@ -132,7 +132,7 @@ class ScreenReader(AccessibleProgram):
         s.type_into(points().minutes_text, "30")
         button = self.button()
         self.assertEqual(self.fresh(button).description, "")
-        for caption, description in ((TEXTS["stop"], r"^Sisa waktu = 00 : \d\d : \d\d$"),
+        for caption, description in ((TEXTS["stop"], title_pattern("00", r"\d\d", r"\d\d")),
                                      (TEXTS["start"], r"^$")):
             with self.subTest(to=caption):
                 self.press(button)

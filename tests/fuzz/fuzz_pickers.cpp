@@ -15,6 +15,7 @@
 #include "../countdown/FakeWindow.h"
 #include "Shutdown.h"
 #include "arithmetic.h"
+#include "texts.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // a start, or its refusal, changed what the user typed
     }
     if (shouldStart) {
-        if (window.captionText != "Stop" || !window.pickersDisabled()) {
+        if (window.captionText != lumora::teks::kStop || !window.pickersDisabled()) {
             std::abort();
         }
         // The first tick shows exactly one second less than the texts' sum, and only the
@@ -146,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     } else {
-        if (powerOffs != 0 || window.captionText != "Mulai" || !window.pickersEnabled()) {
+        if (powerOffs != 0 || window.captionText != lumora::teks::kMulai ||
+            !window.pickersEnabled()) {
             std::abort();  // a refused start changed something
         }
         // A total below one second is ignored in silence; anything unreadable or beyond a

@@ -8,6 +8,7 @@ import dataclasses
 import functools
 import json
 import os
+import re
 
 import xpmtool
 
@@ -22,6 +23,21 @@ def layout():
         raise RuntimeError("LUMORA_LAYOUT_JSON does not name the build's layout.json")
     with open(path) as f:
         return json.load(f)
+
+
+def texts():
+    """The words the window shows (title, start, stop, timeLeft, ...), as texts.h spells them."""
+    return layout()["texts"]
+
+
+def title_pattern(hours, minutes, seconds, whole=True):
+    """A regular expression for the minimized title while counting, given one for each
+    picker's text: "Sisa waktu = 00 : 29 : 59" for "00", "29", "59". Unless whole, it may
+    stand within a longer text."""
+    t = texts()
+    sep = re.escape(t["timeSeparator"])
+    pattern = re.escape(t["timeLeft"]) + sep.join((hours, minutes, seconds))
+    return "^%s$" % pattern if whole else pattern
 
 
 def picker_label(picker):

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from .desktop import Desktop
-from .layout import points, scaled
+from .layout import points, scaled, texts, title_pattern
 from .privatebus import PrivateSystemBus
 from .processes import Owner, hold, run_tool, running, start, wait_for, wait_until
 from .sessionbus import assert_buses_own
@@ -17,11 +17,14 @@ from .sessionbus import assert_buses_own
 # must show within so many seconds after it. Below a minute the hours picker is not
 # rewritten, so the title keeps the typed "0"; restored, the window is named again.
 MINIMIZED_TITLE_SECONDS = 6
-MINIMIZED_TITLE_STEPS = (
-    ("windowminimize", r"^Sisa waktu = 0 : 00 : 0[0-5]$", 3),
-    (None, r"^Sisa waktu = 0 : 00 : 03$", 4),
-    ("windowactivate", r"^Lumora$", 2.5),
-)
+
+
+def minimized_title_steps():
+    return (
+        ("windowminimize", title_pattern("0", "00", "0[0-5]"), 3),
+        (None, title_pattern("0", "00", "03"), 4),
+        ("windowactivate", "^" + re.escape(texts()["title"]) + "$", 2.5),
+    )
 
 
 class LumoraSession(Owner):
@@ -91,7 +94,7 @@ class LumoraSession(Owner):
         """Title, size, place in the middle of the screen and colours at first sight, all
         laid out anew at the display's scale, not stretched."""
         d = self.desktop
-        test.assertEqual(self.title(), "Lumora")
+        test.assertEqual(self.title(), texts()["title"])
         x, y, w, h = d.geometry(self.window)
         test.assertEqual((w, h), scaled(points().client_size, scale))
         # The title bar shifts the client area down a little from the exact middle.
@@ -136,8 +139,8 @@ class LumoraSession(Owner):
         return wait_for(self.title, predicate, timeout, "the title never matched")
 
     def watch_minimized_title(self):
-        """Plays MINIMIZED_TITLE_STEPS on the counting window."""
-        for command, pattern, timeout in MINIMIZED_TITLE_STEPS:
+        """Plays minimized_title_steps() on the counting window."""
+        for command, pattern, timeout in minimized_title_steps():
             if command:
                 self.desktop.xdotool(command, self.window)
             wait_for(self.title, re.compile(pattern).match, timeout,

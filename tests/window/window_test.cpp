@@ -21,14 +21,23 @@
 #include "LayoutToQt.h"
 #include "Shutdown.h"
 #include "ShutdownWindow.h"
+#include "countdown/shown.h"
 #include "layout.h"
+#include "texts.h"
 
 using lumora::ShutdownWindow;
 using lumora::toQColor;
 using lumora::toQRect;
 namespace layout = lumora::layout;
+namespace shown = lumora::shown;
+namespace teks = lumora::teks;
 
 namespace {
+
+// One of the program's words, as the window shows it.
+QString word(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QPoint middle(layout::Rect r) {
     return toQRect(r).center();
@@ -127,13 +136,13 @@ class WindowTest : public QObject {
     void cleanup() { window.reset(); }
 
     void opensAsLaidOut() {
-        QCOMPARE(window->windowTitle(), QStringLiteral("Lumora"));
+        QCOMPARE(window->windowTitle(), word(teks::kJudul));
         QCOMPARE(window->size(), QSize(240, 176));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(shown(), (QStringList{"00", "00", "00"}));
-        QCOMPARE(button()->text(), QStringLiteral("Mulai"));
+        QCOMPARE(button()->text(), word(teks::kMulai));
         QCOMPARE(QApplication::focusWidget(), button());
         QVERIFY(!timer()->isActive());
         const QList<QSize> icons = window->windowIcon().availableSizes();
@@ -316,7 +325,7 @@ class WindowTest : public QObject {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.get());
         QVERIFY(a != nullptr);
         QCOMPARE(a->role(), QAccessible::Window);
-        QCOMPARE(a->text(QAccessible::Name), QString::fromLatin1(lumora::teks::kJudul));
+        QCOMPARE(a->text(QAccessible::Name), word(teks::kJudul));
     }
 
     QStringList shownNotifications() {
@@ -338,7 +347,7 @@ class WindowTest : public QObject {
         const bool bridgeSaysNames =
             QVersionNumber::fromString(QLatin1String(qVersion())) >= QVersionNumber(6, 5);
         type("00", "30", "00");
-        for (const QString& caption : {QStringLiteral("Stop"), QStringLiteral("Mulai")}) {
+        for (const QString& caption : {word(teks::kStop), word(teks::kMulai)}) {
             QTest::mouseClick(button(), Qt::LeftButton);
             QCOMPARE(shownNotifications(), bridgeSaysNames ? QStringList{} : QStringList{caption});
             QTRY_COMPARE_WITH_TIMEOUT(shownNotifications(), QStringList{}, 3000);
@@ -355,21 +364,21 @@ class WindowTest : public QObject {
         QCOMPARE(a->role(), QAccessible::Button);
         QCOMPARE(a->text(QAccessible::Description), QString());
         QTest::mouseClick(button(), Qt::LeftButton);
-        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Stop"));
-        QCOMPARE(a->text(QAccessible::Description), QStringLiteral("Sisa waktu = 00 : 30 : 00"));
+        QCOMPARE(a->text(QAccessible::Name), word(teks::kStop));
+        QCOMPARE(a->text(QAccessible::Description), word(shown::timeLeft("00", "30", "00")));
         QTRY_COMPARE_WITH_TIMEOUT(a->text(QAccessible::Description),
-                                  QStringLiteral("Sisa waktu = 00 : 29 : 59"), 3000);
+                                  word(shown::timeLeft("00", "29", "59")), 3000);
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(button()->text(), QStringLiteral("Mulai"));
+        QCOMPARE(button()->text(), word(teks::kMulai));
         QCOMPARE(a->text(QAccessible::Description), QString());
     }
 
     void pickersAreNamedByTheirLabels_data() {
         QTest::addColumn<int>("picker");
         QTest::addColumn<QString>("name");
-        QTest::newRow("hours") << 1 << "Jam";
-        QTest::newRow("minutes") << 2 << "Menit";
-        QTest::newRow("seconds") << 3 << "Detik";
+        QTest::newRow("hours") << 1 << word(teks::kLabelPemilih[0]);
+        QTest::newRow("minutes") << 2 << word(teks::kLabelPemilih[1]);
+        QTest::newRow("seconds") << 3 << word(teks::kLabelPemilih[2]);
     }
     void pickersAreNamedByTheirLabels() {
         QFETCH(int, picker);
@@ -438,10 +447,10 @@ class WindowTest : public QObject {
         };
         press();
         QCOMPARE(button()->text(), caption);
-        QCOMPARE(timer()->isActive(), caption == QStringLiteral("Stop"));
+        QCOMPARE(timer()->isActive(), caption == word(teks::kStop));
         if (!inPicker) {
             press();  // and again stops
-            QCOMPARE(button()->text(), QStringLiteral("Mulai"));
+            QCOMPARE(button()->text(), word(teks::kMulai));
             QVERIFY(!timer()->isActive());
         }
     }
@@ -571,15 +580,15 @@ class WindowTest : public QObject {
     void countdownThroughTheControls() {
         type("00", "01", "01");
         QTest::mouseClick(button(), Qt::LeftButton);
-        QCOMPARE(button()->text(), QStringLiteral("Stop"));
+        QCOMPARE(button()->text(), word(teks::kStop));
         QVERIFY(!combo(1)->isEnabled() && !combo(2)->isEnabled() && !combo(3)->isEnabled());
         tick();
         QCOMPARE(shown(), (QStringList{"00", "01", "00"}));
-        QCOMPARE(window->windowTitle(), QStringLiteral("Lumora"));
+        QCOMPARE(window->windowTitle(), word(teks::kJudul));
         tick();
         QCOMPARE(shown(), (QStringList{"00", "00", "59"}));
         QTest::mouseClick(button(), Qt::LeftButton);
-        QCOMPARE(button()->text(), QStringLiteral("Mulai"));
+        QCOMPARE(button()->text(), word(teks::kMulai));
         QVERIFY(combo(1)->isEnabled() && combo(2)->isEnabled() && combo(3)->isEnabled());
         QVERIFY(!timer()->isActive());
         QCOMPARE(powerOffs, 0);
@@ -611,7 +620,7 @@ class WindowTest : public QObject {
         tick();
         QCOMPARE(powerOffs, 1);
         QVERIFY(!timer()->isActive());
-        QCOMPARE(button()->text(), QStringLiteral("Stop"));
+        QCOMPARE(button()->text(), word(teks::kStop));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
@@ -641,23 +650,22 @@ class WindowTest : public QObject {
         tick();
         QCOMPARE(boxes, 1);
         QCOMPARE(powerOffs, 1);
-        QCOMPARE(title, QStringLiteral("Error"));
-        QCOMPARE(text, QStringLiteral("Shutdown tidak dapat dilanjutkan karena ada program "
-                                      "bermasalah tidak dapat ditutup"));
+        QCOMPARE(title, word(teks::kGagalJudul));
+        QCOMPARE(text, word(teks::kGagalPesan));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(owner, window.get());
         QCOMPARE(shown(), (QStringList{"00", "00", "00"}));
-        QCOMPARE(button()->text(), QStringLiteral("Stop"));
+        QCOMPARE(button()->text(), word(teks::kStop));
         QTest::mouseClick(button(), Qt::LeftButton);
-        QCOMPARE(button()->text(), QStringLiteral("Mulai"));
+        QCOMPARE(button()->text(), word(teks::kMulai));
         QVERIFY(combo(1)->isEnabled());
     }
 
     void textThatIsNoNumberIsPointedOut() {
         type("00", "1O", "00");
         QTest::mouseClick(button(), Qt::LeftButton);
-        QCOMPARE(button()->text(), QStringLiteral("Mulai"));
+        QCOMPARE(button()->text(), word(teks::kMulai));
         QVERIFY(!timer()->isActive());
         QVERIFY(combo(2)->hasFocus());
         QCOMPARE(combo(2)->lineEdit()->selectedText(), QStringLiteral("1O"));

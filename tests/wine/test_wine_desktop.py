@@ -7,7 +7,7 @@ import os
 import time
 import unittest
 
-from lumora_testing.layout import points, scaled
+from lumora_testing.layout import points, scaled, texts, title_pattern
 from lumora_testing.session import MINIMIZED_TITLE_SECONDS
 from lumora_testing.wine import WineSession
 
@@ -46,8 +46,8 @@ class WineDesktop(unittest.TestCase):
             s.type_into(scaled(points().minutes_text, 2), "100")
             s.click(scaled(points().button, 2))
             s.desktop.xdotool("windowminimize", s.window)
-            title = s.wait_title(lambda t: t.startswith("Sisa waktu = "), 5)
-            self.assertRegex(title, r"^Sisa waktu = 0?1 : 39 : 5\d$")
+            title = s.wait_title(lambda t: t.startswith(texts()["timeLeft"]), 5)
+            self.assertRegex(title, title_pattern("0?1", "39", r"5\d"))
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ import unittest
 from collections import namedtuple
 
 from lumora_testing import hold, wait_for
-from lumora_testing.layout import points
+from lumora_testing.layout import points, texts
 from lumora_testing.wine import WineSession
 
 EXE = os.environ["LUMORA_EXE"]
@@ -45,12 +45,12 @@ class WineResume(unittest.TestCase):
         with WineSession(EXE, PREFIXES) as s:
             s.type_into(points().hours_text, "0")
             started = s.start_countdown(COUNT)
-            wait_for(lambda: shown(s), lambda v: v.caption == "Stop" and int(v.texts[2]) < COUNT,
+            wait_for(lambda: shown(s), lambda v: v.caption == texts()["stop"] and int(v.texts[2]) < COUNT,
                      10, "the countdown never started")
 
             self.assertEqual(peer(s, "broadcast", str(PBT_APMRESUMEAUTOMATIC)), "answer 1")
             stopped = shown(s)
-            self.assertEqual(stopped.caption, "Mulai")
+            self.assertEqual(stopped.caption, texts()["start"])
             self.assertEqual(stopped.enabled, (True, True, True))
             left = int(stopped.texts[2])
             self.assertTrue(0 < left < COUNT, stopped)
@@ -64,7 +64,7 @@ class WineResume(unittest.TestCase):
 
             s.click(points().button)
             clicked = time.monotonic()
-            going = wait_for(lambda: shown(s), lambda v: v.caption == "Stop", 5,
+            going = wait_for(lambda: shown(s), lambda v: v.caption == texts()["stop"], 5,
                              "the click did not start")
             self.assertLessEqual(int(going.texts[2]), left)
             self.assertEqual(going.enabled, (False, False, False))

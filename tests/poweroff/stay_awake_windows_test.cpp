@@ -17,32 +17,18 @@ namespace {
 using rows::operator<<;
 
 std::vector<EXECUTION_STATE> states;  // each SetThreadExecutionState call, in order
-DWORD ticks = 0;                      // the fake GetTickCount, in milliseconds
-ULONGLONG unbiased = 0;               // the fake QueryUnbiasedInterruptTime, in 100 ns
 
 EXECUTION_STATE WINAPI fakeSetThreadExecutionState(EXECUTION_STATE flags) {
     states.push_back(flags);
     return ES_CONTINUOUS;
 }
 
-DWORD WINAPI fakeTickCount() {
-    return ticks;
-}
-
-BOOL WINAPI fakeUnbiasedInterruptTime(PULONGLONG time) {
-    *time = unbiased;
-    return TRUE;
-}
-
 class WindowsHold : public testing::Test {
   protected:
     void SetUp() override {
         states.clear();
-        ticks = 7000;
-        unbiased = 6000ULL * 10000;
         StayAwake::setThreadExecutionState = &fakeSetThreadExecutionState;
-        StayAwake::tickCount = &fakeTickCount;
-        StayAwake::unbiasedInterruptTime = &fakeUnbiasedInterruptTime;
+        fakes::StillClocks::install(7000, 6000);
     }
     void TearDown() override { real.restore(); }
 
@@ -75,14 +61,15 @@ TEST_P(SleepByClocks, SleptOnlyWhenTheTickCountRanAheadByASecond) {
     if (!c.unbiasedAvailable) {
         StayAwake::unbiasedInterruptTime = nullptr;
     }
-    ticks = c.ticksAtStart;
+    using clocks = fakes::StillClocks;
+    clocks::ticks = c.ticksAtStart;
     StayAwake::Hold hold("", "reason", 0);
     EXPECT_FALSE(hold.slept()) << "slept as it began";
-    ticks = c.ticksAtStart + c.ticksLater;
-    unbiased += c.awakeLaterMs * 10000;
+    clocks::ticks = c.ticksAtStart + c.ticksLater;
+    clocks::unbiased += c.awakeLaterMs * 10000;
     EXPECT_EQ(hold.slept(), c.slept);
     // Once slept, it stays so for the rest of the hold.
-    unbiased += static_cast<ULONGLONG>(c.ticksLater) * 10000;
+    clocks::unbiased += static_cast<ULONGLONG>(c.ticksLater) * 10000;
     EXPECT_EQ(hold.slept(), c.slept);
 }
 

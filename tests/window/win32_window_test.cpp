@@ -735,8 +735,6 @@ TEST_F(Win32Window, RefusedPowerOffShowsABoxOwnedByTheWindow) {
 // What the window tells Windows about sleeping and powering off, in order: each
 // SetThreadExecutionState call by its flags' names, and "ExitWindowsEx" for the request.
 std::vector<std::string> told;
-DWORD ticks = 0;         // the fake GetTickCount, in milliseconds
-ULONGLONG unbiased = 0;  // the fake QueryUnbiasedInterruptTime, in 100 ns
 
 EXECUTION_STATE WINAPI noteExecutionState(EXECUTION_STATE flags) {
     const std::pair<EXECUTION_STATE, const char*> names[] = {
@@ -758,15 +756,6 @@ EXECUTION_STATE WINAPI noteExecutionState(EXECUTION_STATE flags) {
 BOOL WINAPI noteExitWindowsEx(UINT, DWORD) {
     told.push_back("ExitWindowsEx");
     return TRUE;  // accepted: the session would now end, and no message box shows
-}
-
-DWORD WINAPI fakeTickCount() {
-    return ticks;
-}
-
-BOOL WINAPI fakeUnbiasedInterruptTime(PULONGLONG time) {
-    *time = unbiased;
-    return TRUE;
 }
 
 const std::string kHeld = "ES_CONTINUOUS|ES_SYSTEM_REQUIRED";
@@ -799,12 +788,9 @@ class AwakeWindow : public Win32Window {
   protected:
     AwakeWindow() {
         told.clear();
-        ticks = 5000;
-        unbiased = 5000ULL * 10000;
         MatiKomputer::exitWindowsEx = &noteExitWindowsEx;
         StayAwake::setThreadExecutionState = &noteExecutionState;
-        StayAwake::tickCount = &fakeTickCount;
-        StayAwake::unbiasedInterruptTime = &fakeUnbiasedInterruptTime;
+        fakes::StillClocks::install(5000, 5000);
         powerOff = &MatiKomputer::requestPowerOff;
     }
     ~AwakeWindow() override {
@@ -933,10 +919,9 @@ TEST_F(AwakeWindow, ResumeWhileIdleChangesNothingAndAnswersTrue) {
 TEST_F(AwakeWindow, ATickAfterASleepStopsBeforeTheResumeArrives) {
     setTime("0", "0", "02");
     click();
-    ticks += 1000;
-    unbiased += 1000ULL * 10000;
+    fakes::StillClocks::awake(1000);
     tick();
-    ticks += 8 * 3600 * 1000;  // the night asleep
+    fakes::StillClocks::asleep(8 * 3600 * 1000);  // the night
     tick();
     EXPECT_EQ(shown(), (Shown{teks::kMulai, {"0", "00", "01"}, {true, true, true}}));
     EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo}));
@@ -950,8 +935,7 @@ TEST_F(AwakeWindow, ATickAfterASleepStopsBeforeTheResumeArrives) {
 TEST_F(AwakeWindow, ALateTickWithoutASleepCountsOn) {
     setTime("0", "0", "02");
     click();
-    ticks += 20000;
-    unbiased += 20000ULL * 10000;
+    fakes::StillClocks::awake(20000);
     tick();
     EXPECT_EQ(shown(), (Shown{teks::kStop, {"0", "00", "01"}, {false, false, false}}));
     tick();

@@ -25,7 +25,7 @@ using bus::Pending;
 
 // Well under the bus's own 25 s: the window waits on this call, and a login manager
 // that has not answered by then is not going to power the machine off usefully.
-constexpr int kReplyTimeoutMs = 5000;
+constexpr auto kReplyTimeout = std::chrono::milliseconds(5000);
 
 // How long a session manager the bus starts for the call has to start and answer: as long as
 // the login manager has. The bus hands the call on only once the service runs, and drops it
@@ -33,7 +33,7 @@ constexpr int kReplyTimeoutMs = 5000;
 // could leave nobody asked. Plasma's shutdown service answers as soon as it runs (10 ms
 // after the call, measured), before its session asks any program to close, so waiting for
 // it keeps no question of the session's waiting.
-constexpr auto kServiceStart = std::chrono::milliseconds(kReplyTimeoutMs);
+constexpr auto kServiceStart = kReplyTimeout;
 
 // What a session manager made of the request.
 enum class Answer {
@@ -129,17 +129,15 @@ Answer askSessionManager() {
 }
 
 bool askLoginManager() {
-    DBusError error;
-    dbus_error_init(&error);
     // Connected here rather than at start-up: a countdown may run for hours, and a
-    // program that never reaches zero never needs the bus.
-    Connection system(dbus_bus_get_private(DBUS_BUS_SYSTEM, &error));
-    dbus_error_free(&error);
+    // program that never reaches zero never needs the bus. The handshake counts against
+    // the same time as the answer, so a bus that lets the program in and then says nothing
+    // holds the window no longer than a login manager that says nothing.
+    const auto deadline = Clock::now() + kReplyTimeout;
+    Connection system = bus::connectSystemBus(deadline);
     if (!system) {
         return false;
     }
-    dbus_connection_set_exit_on_disconnect(system.get(), FALSE);
-
     Message call(dbus_message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1",
                                               "org.freedesktop.login1.Manager", "PowerOff"));
     // Not interactive: at zero nobody may be there to type a password, and a prompt
@@ -149,10 +147,7 @@ bool askLoginManager() {
         !dbus_message_append_args(call.get(), DBUS_TYPE_BOOLEAN, &interactive, DBUS_TYPE_INVALID)) {
         return false;
     }
-    Message reply(dbus_connection_send_with_reply_and_block(system.get(), call.get(),
-                                                            kReplyTimeoutMs, &error));
-    dbus_error_free(&error);
-    return reply && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+    return bus::replyWithin(system.get(), call.get(), deadline) != nullptr;
 }
 
 }  // namespace

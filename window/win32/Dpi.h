@@ -4,11 +4,19 @@
 
 #include <windows.h>
 
+#include "layout.h"
+
 namespace lumora {
 
 // A length of the layout, which is in pixels at 96 DPI, at dpi.
 inline int dpiScaled(int pixels, UINT dpi) {
     return MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+}
+// A rectangle of the layout at dpi, by its edges: what is drawn or placed in it ends where
+// the next one begins, to the pixel.
+inline RECT dpiScaled(const layout::Rect& r, UINT dpi) {
+    return {dpiScaled(r.x, dpi), dpiScaled(r.y, dpi), dpiScaled(r.x + r.width, dpi),
+            dpiScaled(r.y + r.height, dpi)};
 }
 // The dots per inch the window is shown at.
 UINT dpiOfWindow(HWND hwnd);

@@ -13,11 +13,9 @@
 namespace lumora {
 
 void paintLayout(HDC dc, UINT dpi, const Fonts& fonts) {
-    const auto scaled = [dpi](int pixels) { return dpiScaled(pixels, dpi); };
-    const int border = std::max(1, scaled(1));
+    const int border = std::max(1, dpiScaled(1, dpi));
     for (const layout::Shape& shape : layout::kShapes) {
-        RECT r{scaled(shape.rect.x), scaled(shape.rect.y), scaled(shape.rect.x + shape.rect.width),
-               scaled(shape.rect.y + shape.rect.height)};
+        RECT r = dpiScaled(shape.rect, dpi);
         HBRUSH edge = CreateSolidBrush(toColorref(shape.border));
         HBRUSH fill = CreateSolidBrush(toColorref(shape.fill));
         FillRect(dc, &r, edge);
@@ -30,8 +28,7 @@ void paintLayout(HDC dc, UINT dpi, const Fonts& fonts) {
     SetTextColor(dc, RGB(0, 0, 0));
     for (const layout::Label& label : layout::kLabels) {
         HGDIOBJ old = SelectObject(dc, fonts[static_cast<size_t>(label.font)]);
-        RECT r{scaled(label.rect.x), scaled(label.rect.y), scaled(label.rect.x + label.rect.width),
-               scaled(label.rect.y + label.rect.height)};
+        RECT r = dpiScaled(label.rect, dpi);
         const Wide text = widen(label.text);
         // A label that sizes itself to its text is never cut off.
         const UINT flags = label.sizesToText ? DT_SINGLELINE | DT_NOCLIP : DT_WORDBREAK;

@@ -202,16 +202,23 @@ case "$what" in
 esac
 
 # The number of tests each run of a part passed, one line a run, for the summary, and the
-# release part's output, where it finds its number.
+# output of the run it is read from.
 tally=$(mktemp)
-trap 'rm -f "$tally" "$tally.release"' EXIT
+trap 'rm -f "$tally" "$tally.out"' EXIT
+
+# Runs the command after $1, its output shown and kept, and adds to the tally the number
+# that the sed expression $1 reads from that output.
+counted() {
+    "${@:2}" 2>&1 | tee "$tally.out"
+    sed -n "$1" "$tally.out" >> "$tally"
+}
 
 # Runs the tests of the build folder $1 with the options of its test preset (the options
 # after $1). ctest 3.25 with --preset tests the preset's own folder whenever that exists,
 # --test-dir or not, so the folder is given here with the preset's options said again.
 run_ctest() {
-    ctest --test-dir "$1" --output-on-failure -j "$(nproc)" "${@:2}"
-    ctest --test-dir "$1" -N "${@:2}" | sed -n 's/^Total Tests: //p' >> "$tally"
+    counted 's/.* tests failed out of \([0-9]*\)$/\1/p' \
+        ctest --test-dir "$1" --output-on-failure -j "$(nproc)" "${@:2}"
 }
 
 # 3 min 4 s since $1 (a time in SECONDS)
@@ -253,9 +260,9 @@ for part in "${parts[@]}"; do
             release)
                 # Two release builds of the commit, in two folders at once, compared byte
                 # for byte, with no build of the tests first.
-                PYTHONPATH="$PWD/tests:$PWD/resources" /usr/bin/python3 \
-                    tests/build/test_release.py 2>&1 | tee "$tally.release"
-                sed -n 's/^Ran \([0-9]*\) tests\{0,1\} in .*/\1/p' "$tally.release" >> "$tally"
+                counted 's/^Ran \([0-9]*\) tests\{0,1\} in .*/\1/p' \
+                    env PYTHONPATH="$PWD/tests:$PWD/resources" /usr/bin/python3 \
+                    tests/build/test_release.py
                 ;;
         esac
     )

@@ -6,7 +6,7 @@
 
 #include "arithmetic.h"
 #include "rows.h"
-#include "shown.h"
+#include "texts.h"
 
 namespace lumora {
 namespace {
@@ -123,9 +123,12 @@ INSTANTIATE_TEST_SUITE_P(Bands, PecahSisa,
                          rows::Name{});
 
 TEST(JudulSisa, JoinsTheShownTexts) {
-    EXPECT_EQ(judulSisa("01", "05", "09"), shown::timeLeft("01", "05", "09"));
-    EXPECT_EQ(judulSisa("00", "00", "09"), shown::timeLeft("00", "00", "09"));
-    EXPECT_EQ(judulSisa("0", "00", "29"), shown::timeLeft("0", "00", "29"));
+    // The words before, then the three texts as they stand, each after the first set off.
+    const std::string words = teks::kSisaWaktu;
+    const std::string off = teks::kPemisahWaktu;
+    EXPECT_EQ(judulSisa("01", "05", "09"), words + "01" + off + "05" + off + "09");
+    EXPECT_EQ(judulSisa("00", "00", "09"), words + "00" + off + "00" + off + "09");
+    EXPECT_EQ(judulSisa("0", "00", "29"), words + "0" + off + "00" + off + "29");
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "FakeWindow.h"
 #include "Shutdown.h"
+#include "arithmetic.h"
 #include "rows.h"
-#include "shown.h"
 #include "texts.h"
 
 namespace lumora {
@@ -251,7 +251,7 @@ TEST_P(Titles, FollowTheTicks) {
                 break;
         }
         const auto& t = c.steps[i].time;
-        EXPECT_EQ(window.title, t.empty() ? teks::kJudul : shown::timeLeft(t[0], t[1], t[2]))
+        EXPECT_EQ(window.title, t.empty() ? teks::kJudul : judulSisa(t[0], t[1], t[2]))
             << "after step " << i;
     }
 }
@@ -336,7 +336,7 @@ TEST_F(ShutdownTest, TimeLeftOnlyWhileCounting) {
     EXPECT_EQ(shutdown.timeLeft(), "");
     shutdown.onClick();
     shutdown.onTick();
-    EXPECT_EQ(shutdown.timeLeft(), shown::timeLeft("00", "29", "59"));
+    EXPECT_EQ(shutdown.timeLeft(), judulSisa("00", "29", "59"));
     shutdown.onClick();
     EXPECT_EQ(shutdown.timeLeft(), "");
     window.type("0", "00", "01");
@@ -427,7 +427,7 @@ TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
         std::snprintf(seconds, sizeof seconds, "%02d", left % 60);
         const std::array<std::string, 3> want{hoursShown, minutes, seconds};
         ASSERT_EQ(window.shown(), want) << left;
-        ASSERT_EQ(window.title, shown::timeLeft(want[0], want[1], want[2]));
+        ASSERT_EQ(window.title, judulSisa(want[0], want[1], want[2]));
         ASSERT_EQ(powerOffs, left == 0 ? 1 : 0) << left;
     }
     EXPECT_FALSE(window.timerOn);

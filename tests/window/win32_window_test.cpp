@@ -23,8 +23,8 @@
 #include "Resize.h"
 #include "ShutdownWindowWin32.h"
 #include "StayAwake_windows.h"
+#include "arithmetic.h"
 #include "countdown/rows.h"
-#include "countdown/shown.h"
 #include "layout.h"
 #include "poweroff/StayAwakeRoutines.h"
 #include "resource_ids.h"
@@ -685,12 +685,12 @@ TEST_F(Win32Window, ButtonDescribesTheTimeLeftWhileCounting) {
     SendMessageW(command1(), BM_CLICK, 0, 0);
     const ReadAloud started = readButton(window, command1());
     EXPECT_EQ(started.name, widen(teks::kStop));
-    EXPECT_EQ(started.description, widen(shown::timeLeft("00", "02", "05").c_str()));
+    EXPECT_EQ(started.description, widen(lumora::judulSisa("00", "02", "05").c_str()));
 
     Listener listener;
     ASSERT_TRUE(listener.listening());
     for (const char* seconds : {"04", "03"}) {
-        const std::wstring left = widen(shown::timeLeft("00", "02", seconds).c_str());
+        const std::wstring left = widen(lumora::judulSisa("00", "02", seconds).c_str());
         SendMessageW(window.handle(), WM_TIMER, 1, 0);
         EXPECT_EQ(listener.count(window, command1()), 0) << "a tick was announced";
         EXPECT_EQ(readButton(window, command1()).description, left);

@@ -21,7 +21,7 @@
 #include "LayoutToQt.h"
 #include "Shutdown.h"
 #include "ShutdownWindow.h"
-#include "countdown/shown.h"
+#include "arithmetic.h"
 #include "layout.h"
 #include "texts.h"
 
@@ -29,7 +29,6 @@ using lumora::ShutdownWindow;
 using lumora::toQColor;
 using lumora::toQRect;
 namespace layout = lumora::layout;
-namespace shown = lumora::shown;
 namespace teks = lumora::teks;
 
 namespace {
@@ -365,9 +364,9 @@ class WindowTest : public QObject {
         QCOMPARE(a->text(QAccessible::Description), QString());
         QTest::mouseClick(button(), Qt::LeftButton);
         QCOMPARE(a->text(QAccessible::Name), word(teks::kStop));
-        QCOMPARE(a->text(QAccessible::Description), word(shown::timeLeft("00", "30", "00")));
+        QCOMPARE(a->text(QAccessible::Description), word(lumora::judulSisa("00", "30", "00")));
         QTRY_COMPARE_WITH_TIMEOUT(a->text(QAccessible::Description),
-                                  word(shown::timeLeft("00", "29", "59")), 3000);
+                                  word(lumora::judulSisa("00", "29", "59")), 3000);
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(button()->text(), word(teks::kMulai));
         QCOMPARE(a->text(QAccessible::Description), QString());

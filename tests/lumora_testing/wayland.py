@@ -16,13 +16,15 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 
 import dbus
 
 from .desktop import Desktop
-from .processes import Owner, ToolError, run_tool, running, start, wait_until
+from .processes import STOP_TIMEOUT, Owner, ToolError, alive, run_tool, running, start, wait_until
 
 MUTTER = "mutter"
 # Where X servers put their sockets. systemd makes it at boot (its tmpfiles.d/x11.conf);
@@ -64,7 +66,8 @@ class Compositor(Owner):
         session_bus.assert_own(base)
         self.dir = tempfile.mkdtemp(prefix="lumora-wayland-")
         self._stack.callback(shutil.rmtree, self.dir, ignore_errors=True)
-        env = dict(base, XDG_RUNTIME_DIR=self.dir, XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
+        env = dict(base, XDG_RUNTIME_DIR=self.dir,
+                   XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
                    XDG_CACHE_HOME=os.path.join(self.dir, "cache"),
                    XDG_DATA_HOME=os.path.join(self.dir, "data"),
                    # Its settings from memory: those of whoever runs the tests are neither
@@ -80,9 +83,13 @@ class Compositor(Owner):
         elif not os.path.isdir(X11_SOCKETS):
             os.mkdir(X11_SOCKETS)
             os.chmod(X11_SOCKETS, 0o1777)
+        # What mutter started, noted just before it is ended and checked just after.
+        self._helpers = []
+        self._stack.callback(self._end_helpers)
         with open(self._log_path, "w") as log:
             self.process = start(self._stack, argv, env=env, stdin=subprocess.DEVNULL,
                                  stdout=log, stderr=subprocess.STDOUT)
+        self._stack.callback(self._note_helpers)
         self.env = dict(env, WAYLAND_DISPLAY=SOCKET, XDG_SESSION_TYPE="wayland",
                         XDG_CURRENT_DESKTOP="GNOME")
         wait_until(self._wayland_ready, START_TIMEOUT, lambda: "mutter did not start: " + self.log)
@@ -123,6 +130,20 @@ class Compositor(Owner):
             return False
         return "window id" in out
 
+    def _note_helpers(self):
+        if self.process.poll() is None:
+            self._helpers = _children(self.process.pid)
+
+    def _end_helpers(self):
+        """Makes sure that what mutter started (Xwayland, and mutter 48's helper that draws
+        the X windows' frames) has ended with it, ending it should it not have."""
+        for pid in self._helpers:
+            deadline = time.monotonic() + STOP_TIMEOUT
+            while alive(pid) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if alive(pid):
+                os.kill(pid, signal.SIGKILL)
+
     def launch(self, argv, env, **popen_args):
         """Starts a program of this session from env; it ends before the compositor does."""
         return start(self._stack, argv, env=env, stdin=subprocess.DEVNULL, **popen_args)
@@ -155,6 +176,15 @@ class Compositor(Owner):
                 session.NotifyKeyboardKeysym(dbus.UInt32(sym), True, timeout=10)
             for sym in reversed(syms):
                 session.NotifyKeyboardKeysym(dbus.UInt32(sym), False, timeout=10)
+
+
+def _children(pid):
+    """The process ids of pid's children."""
+    found = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+            found += [int(child) for child in f.read().split()]
+    return found
 
 
 def _stop_remote_session(session):

@@ -4,15 +4,17 @@ program runs on it by its own choice: its window is centred, shows the countdown
 time left in its title while minimized, and its hold and its power-off go to the session
 (a mock gnome-session on the test's session bus). With Wayland alone, no X server at all, it
 is a Wayland window titled "Lumora" that counts down, repainting its seconds each second, and
-powers off through the login manager; the title never changes, for no Wayland shell tells a
-program that its window is minimized (what the README and the manual page say)."""
+powers off through the login manager, or in GNOME asks the session, its hold naming no
+window; the title never changes, for no Wayland shell tells a program that its window is
+minimized (what the README and the manual page say)."""
 
+import contextlib
 import os
 import subprocess
 import time
 import unittest
 
-from lumora_testing import LumoraSession, PrivateSystemBus, hold, wait_for, wait_until
+from lumora_testing import LumoraSession, PrivateSystemBus, hold, wait_until
 from lumora_testing.layout import layout, points, texts
 from lumora_testing.sessionbus import ACCEPT, GNOME, PrivateSessionBus, answer, assert_buses_own
 from lumora_testing.wayland import Compositor, WaylandDebugLog, XwaylandDesktop
@@ -29,11 +31,9 @@ SUSPEND = 4
 COUNT_S = 3
 
 
-def gnome_session(s):
-    """A mock gnome-session on s's session bus, taking the hold and the power-off."""
-    return s.session_bus.start_mock(GNOME, {"Inhibit": ("susu", answer(COOKIE), "u"),
-                                            "Uninhibit": ("u", ACCEPT),
-                                            "Shutdown": ("", ACCEPT)}, s.env())
+# A mock gnome-session's methods: it takes the hold and the power-off.
+GNOME_METHODS = {"Inhibit": ("susu", answer(COOKIE), "u"), "Uninhibit": ("u", ACCEPT),
+                 "Shutdown": ("", ACCEPT)}
 
 
 def xwayland_session():
@@ -84,7 +84,7 @@ class WithXwayland(unittest.TestCase):
 
     def test_the_hold_names_its_x_window_and_the_power_off_asks_the_session(self):
         with xwayland_session() as s:
-            session = gnome_session(s)
+            session = s.session_bus.start_mock(GNOME, GNOME_METHODS, s.env())
             self.start(s)
             s.type_into(points().hours_text, "0")
             s.start_countdown(2)
@@ -99,16 +99,24 @@ class WithXwayland(unittest.TestCase):
 
 
 class WaylandAlone(unittest.TestCase):
-    def test_a_wayland_window_titled_lumora_counts_down_and_powers_off(self):
+    @contextlib.contextmanager
+    def counted_down(self, gnome=False):
+        """The program in mutter without X, counting COUNT_S seconds from a press of Return
+        until it asks for the power-off (of the mock logind, or with gnome of a mock
+        gnome-session, which then runs): gives the session bus's mock (or None), its debug
+        log (see WaylandDebugLog) and the seconds from the press to the request."""
         with PrivateSessionBus() as session_bus, PrivateSystemBus() as system_bus:
             system_bus.start_logind()
-            with Compositor(session_bus, session_bus.env(system_bus.env()),
-                            xwayland=False) as c:
+            base = session_bus.env(system_bus.env())
+            with Compositor(session_bus, base, xwayland=False) as c:
                 env = dict(c.env, WAYLAND_DEBUG="1")
                 env.pop("SESSION_MANAGER", None)
                 self.assertNotIn("DISPLAY", env)
                 self.assertNotIn("QT_QPA_PLATFORM", env)
                 assert_buses_own(env, system_bus, session_bus)
+                session = None
+                if gnome:
+                    session = session_bus.start_mock(GNOME, GNOME_METHODS, base)
                 log = WaylandDebugLog(os.path.join(c.dir, "lumora.log"))
                 with open(log.path, "w") as out:
                     program = c.launch([PROGRAM], env, stdout=subprocess.DEVNULL, stderr=out)
@@ -126,11 +134,13 @@ class WaylandAlone(unittest.TestCase):
                 before = len(log.messages())
                 c.key("Return")
                 pressed = time.monotonic()
-                calls = wait_for(system_bus.power_off_calls, bool, COUNT_S + 10,
-                                 "no power-off request arrived")
+                if gnome:
+                    wait_until(lambda: "Shutdown" in session.calls(), COUNT_S + 10,
+                               "the session was never asked to power off")
+                else:
+                    wait_until(system_bus.power_off_calls, COUNT_S + 10,
+                               "no power-off request arrived")
                 took = time.monotonic() - pressed
-                self.assertEqual(calls, [[False]])
-                self.assertGreater(took, COUNT_S - 1)
 
                 surface = log.toplevel_surface()
                 later = log.messages()[before][0]
@@ -138,6 +148,22 @@ class WaylandAlone(unittest.TestCase):
                     [r for r in log.repaints(surface) if r[0] >= later], COUNT_S - 1)
                 # Not minimized, and never told it is: the title stays.
                 self.assertEqual(log.titles(), [TITLE])
+                yield session, system_bus, took
+
+    def test_a_wayland_window_titled_lumora_counts_down_and_powers_off(self):
+        with self.counted_down() as (_, system_bus, took):
+            self.assertGreater(took, COUNT_S - 1)
+            self.assertEqual(system_bus.power_off_calls(), [[False]])
+
+    def test_in_gnome_the_hold_names_no_window_and_the_power_off_asks_the_session(self):
+        # Only X has window ids to give.
+        with self.counted_down(gnome=True) as (session, system_bus, took):
+            self.assertGreater(took, COUNT_S - 1)
+            self.assertEqual(
+                [c for c in session.calls() if not c.startswith("GetAll")],
+                ['Inhibit "%s" 0 "%s" %d' % (APP_ID, REASON, SUSPEND), "Uninhibit %d" % COOKIE,
+                 "Shutdown"])
+            hold(lambda: system_bus.power_off_calls() == [], 1, "the program asked logind itself")
 
     def assert_seconds_repainted(self, repaints, count):
         """At least count repaints after the press that only changed the seconds picker,

@@ -58,8 +58,8 @@ class WithXwayland(unittest.TestCase):
             d = s.desktop
             self.assertEqual(s.title(), TITLE)
             # mutter puts the frame's top left corner where the program asks, the title bar
-            # above the client area: where the client area's own size is centred. (mutter's
-            # own placement would centre the whole frame instead.)
+            # above the client area: where the client area's own size is centred. (A window
+            # that asks for no place mutter puts near the top left corner.)
             left, top, right, _ = d.frame(s.window)
             w, h = points().client_size
             self.assertEqual((right - left, d.geometry(s.window)[2:]), (w, (w, h)))
@@ -70,8 +70,9 @@ class WithXwayland(unittest.TestCase):
             idle = d.grab(s.window).region(seconds)
             s.type_into(points().hours_text, "0")
             s.start_countdown(6)
-            # The seconds picker shows the time left, a new picture each second: two of them
-            # here, so that the title steps below still find 3 s left to count.
+            # The seconds picker shows the time left: it changes at the press and again a
+            # second later (no more is waited for, so that the title steps below still find
+            # 3 s left to count).
             shown = [idle]
 
             def next_picture():

@@ -32,8 +32,7 @@ MUTTER = "mutter"
 X11_SOCKETS = "/tmp/.X11-unix"
 START_TIMEOUT = 30
 SOCKET = "lumora-wayland"
-# mutter 43 and 48 both say so once Xwayland's display takes connections (48 may start
-# the server itself only when the first X client comes).
+# mutter 43 and 48 both say so as they start Xwayland, which answers a moment later.
 X_DISPLAY_LINE = re.compile(r"Using public X11 display (:\d+)")
 WAYLAND_LINE = "Using Wayland display name"
 

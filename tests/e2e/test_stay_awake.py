@@ -8,7 +8,6 @@ import contextlib
 import os
 import signal
 import sys
-import time
 import unittest
 
 from lumora_testing import LumoraSession, hold, wait_until
@@ -96,19 +95,6 @@ def power_off_call(call):
     return call.method + (" True" if call.allow_save else "")
 
 
-def click_and_time_caption(s):
-    """Clicks the button and gives (the time.time() of the click, the seconds until its
-    caption turned, to within a grab of the window's own pixels, some 30 ms)."""
-    def caption():
-        return s.desktop.grab(s.window).region(points().button_caption_box)
-    s.point_at(points().button)
-    before = caption()
-    clicked, started = time.time(), time.monotonic()
-    s.desktop.xdotool("click", "1")
-    wait_until(lambda: caption() != before, CAPTION_TURNS_S, "the caption did not turn")
-    return clicked, time.monotonic() - started
-
-
 # How a countdown ends: the time typed into which picker, and what ends it.
 ENDINGS = [("stop", points().minutes_text, "30"), ("zero", points().seconds_text, "2"),
            ("window closed", points().minutes_text, "30")]
@@ -126,7 +112,8 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                     inhibit = inhibit_call(call, s.window)
                     release = "%s %d" % (call.inhibitor.release, COOKIE)
                     s.type_into(picker, typed)
-                    clicked, caption_s = click_and_time_caption(s)
+                    clicked, turned = s.press_timed(CAPTION_TURNS_S)
+                    caption_s = turned - clicked
                     wait_until(lambda: inhibit in held.calls(), 5, "no Inhibit came")
                     taken = [t for t, c in held.timed_calls() if c == inhibit][0]
                     print("%s, %s: Inhibit %.1f ms after the click, caption %.0f ms" % (
@@ -197,7 +184,8 @@ class NoHoldToBeHad(unittest.TestCase):
                     spoil(s)
                 s.type_into(points().hours_text, "0")
                 s.type_into(points().seconds_text, "6")
-                _, caption_s = click_and_time_caption(s)
+                clicked, turned = s.press_timed(CAPTION_TURNS_S)
+                caption_s = turned - clicked
                 print("%s: the caption turned %.0f ms after the click" % (name, caption_s * 1000),
                       file=sys.stderr)
                 s.watch_minimized_title()

@@ -157,6 +157,24 @@ def hold(predicate, seconds, message):
         time.sleep(POLL_INTERVAL)
 
 
+def held_still(pids, seconds, predicate, message):
+    """Holds the processes pids still (SIGSTOP), as a busy or stalled machine holds a
+    program, for `seconds` from when all of them have stopped, checking predicate
+    meanwhile as hold() does; lets them go on (SIGCONT) whichever way that ends. Gives
+    the time.time() they were let go at."""
+    try:
+        for pid in pids:
+            os.kill(pid, signal.SIGSTOP)
+        wait_until(lambda: all(_state("/proc/%d/stat" % pid) == "T" for pid in pids), 5,
+                   "the processes did not stop")
+        hold(predicate, seconds, message)
+    finally:
+        for pid in pids:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGCONT)
+    return time.time()
+
+
 class Owner:
     """Something that ends every process it started, and removes its folders, when it is
     closed or its with block ends: all of it is on self._stack, an ExitStack."""

@@ -131,11 +131,7 @@ class RealSession(LumoraSession):
 
     def timed_logind_calls(self):
         """The same calls, each as (the time it came, as time.time() gives it, "Method args")."""
-        if not os.path.exists(self.logind_log):
-            return []
-        with open(self.logind_log) as f:
-            lines = [line.split(" ", 1) for line in f.read().splitlines() if " " in line]
-        return [(float(when), call) for when, call in lines]
+        return self.bus.timed_logind_calls()
 
     def client_notes(self):
         """What the session's program wrote down: the first value of each kind of line."""

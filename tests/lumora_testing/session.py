@@ -127,6 +127,19 @@ class LumoraSession(Owner):
         self.click(points().button)
         return time.monotonic()
 
+    def press_timed(self, timeout=2):
+        """Clicks the button and waits for its caption to turn; gives (the time.time() just
+        before the click, and just after the caption was seen turned), which the click's
+        handling lies between. A grab of the window's own pixels takes some 30 ms."""
+        def caption():
+            return self.desktop.grab(self.window).region(points().button_caption_box)
+        self.point_at(points().button)
+        before = caption()
+        clicked = time.time()
+        self.desktop.xdotool("click", "1")
+        wait_until(lambda: caption() != before, timeout, "the caption did not turn")
+        return clicked, time.time()
+
     def wait_one_error(self, timeout):
         """Waits for the error message, then makes sure no second one follows; gives it."""
         box = self.desktop.wait_window("^Error$", timeout=timeout, pid=self.pid)

@@ -1,10 +1,13 @@
-"""Lumora inside a real Plasma session: Debian's ksmserver (--no-lockscreen) with the
-desktop's openbox for its window manager, and Plasma's shutdown service (plasma-shutdown),
+"""Lumora inside a real Plasma session: Debian's ksmserver (--no-lockscreen) with Plasma's
+own window manager, KWin (kwin_x11), and Plasma's shutdown service (plasma-shutdown),
 which the session bus starts when asked for it, from a copy of Plasma's own service file in
 the bus's service folder. Its splash screen is off (ksplashrc), so that nothing takes the
-keyboard (see realsession for the rest)."""
+keyboard. When asked, Plasma's power manager, PowerDevil, joins it, started as its autostart
+entry says, with the mock power daemon on the private system bus (see realsession for the
+rest)."""
 
 import configparser
+import glob
 import os
 import re
 import shlex
@@ -15,6 +18,7 @@ from .realsession import RealSession
 from .sessionbus import KDE, KSMSERVER
 
 SHUTDOWN_SERVICE = "/usr/share/dbus-1/services/%s.service" % KDE.name
+KWIN = "org.kde.KWin"
 
 
 class PlasmaSession(RealSession):
@@ -28,6 +32,7 @@ class PlasmaSession(RealSession):
         entry = service["D-BUS Service"]
         self.shutdown_service = self.session_bus.add_service(
             entry["Name"], shlex.split(entry["Exec"]), self.session_env, system_bus=self.bus)
+        self._start_window_manager()
         self._start_session_manager(["ksmserver", "--no-lockscreen"])
         self.session_bus.wait_owned(self.manager, KSMSERVER.name, "ksmserver")
         # ksmserver writes where its programs reach it into the runtime folder, named by
@@ -36,9 +41,33 @@ class PlasmaSession(RealSession):
                                     "KSMserver_" + self.desktop.display.replace(":", "_"))
         address = wait_until(lambda: self._first_line(address_file), 15,
                              "ksmserver wrote no address")
+        self.session_env["ICEAUTHORITY"] = wait_until(self._ice_authority, 5,
+                                                      "ksmserver wrote no ICE cookies")
         self.client = start(self._stack, [client_program, client, self.client_log],
                             env=dict(self.session_env, SESSION_MANAGER=address),
                             stdin=subprocess.DEVNULL)
+
+    def _start_window_manager(self):
+        """KWin in place of the desktop's openbox, which it replaces and which then ends:
+        Plasma 6's shutdown service asks KWin to close its Wayland windows first, on X11
+        too, and ends no session without its answer. It draws without compositing (no GPU
+        here) and is no program of the session: it joins no session manager."""
+        with open(os.path.join(self.dir, "kwin_x11.log"), "w") as log:
+            self.window_manager = start(self._stack, ["kwin_x11", "--replace"],
+                                        env=dict(self.session_env, KWIN_COMPOSE="N"),
+                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.session_bus.wait_owned(self.window_manager, KWIN, "KWin")
+        wait_until(lambda: self.desktop.wm.poll() is not None, 15, "KWin did not replace openbox")
+
+    def _ice_authority(self):
+        """The file with the cookies ksmserver lets its programs in by: Plasma 6 writes a
+        file of its own into the runtime folder (iceauth_XXXXXX), whatever ICEAUTHORITY
+        says, while Plasma 5 writes where ICEAUTHORITY says."""
+        own = glob.glob(os.path.join(self.session_env["XDG_RUNTIME_DIR"], "iceauth_*"))
+        if own:
+            return own[0]
+        told = self.session_env["ICEAUTHORITY"]
+        return told if os.path.exists(told) else None
 
     @staticmethod
     def _first_line(path):

@@ -11,7 +11,7 @@ import os
 import signal
 import subprocess
 
-from .processes import alive, start, wait_until
+from .processes import alive, mount_propagation, root_is_mount_point, start, wait_until
 from .session import LumoraSession
 from .sessionbus import PrivateSessionBus, assert_buses_own
 
@@ -23,6 +23,26 @@ STAND_IN = """#!/bin/sh
 echo "{name} $*" >> "{log}"
 exit 1
 """
+
+# Where gnome-session, xfce4-session and xfce4-power-manager look to tell that logind runs.
+# Without it they would not ask the mock login manager: gnome-session 48 then ends no session,
+# Xfce's go on to ConsoleKit or their own helpers.
+LOGIND_SEATS = "/run/systemd/seats"
+
+
+def beside_logind_seats(argv):
+    """argv run where logind's seats folder is: as it is on a machine where logind runs;
+    elsewhere (a root where none runs) in a mount namespace of its own, whose /run is an
+    empty one with that folder in it. Either way the login manager it finds on the bus is
+    the mock on the private system bus."""
+    if os.path.isdir(LOGIND_SEATS):
+        return argv
+    script = 'mount -t tmpfs -o mode=755 lumora-run /run && mkdir -p %s && exec "$@"' % LOGIND_SEATS
+    if not root_is_mount_point():
+        # The mounts are shared as they were: the one mounted on must not be.
+        script = "mount --make-private /run && " + script
+    return ["unshare", "--mount"] + mount_propagation() + ["/bin/sh", "-c", script, "sh"] + argv
+
 
 # What Lumora takes from the session's environment, besides the buses and the display.
 SESSION_VARIABLES = ("HOME", "ICEAUTHORITY", "PATH", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
@@ -87,10 +107,11 @@ class RealSession(LumoraSession):
             os.chmod(path, 0o755)
 
     def _start_session_manager(self, argv):
-        """Starts the session manager, logging into the session's folder, and has it ended
-        with everything it started on close."""
+        """Starts the session manager where logind's seats folder is (beside_logind_seats),
+        logging into the session's folder, and has it ended with everything it started on
+        close."""
         with open(os.path.join(self.dir, os.path.basename(argv[0]) + ".log"), "w") as log:
-            self.manager = start(self._stack, argv, env=self.session_env,
+            self.manager = start(self._stack, beside_logind_seats(argv), env=self.session_env,
                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                  start_new_session=True)
         self.callback(self._end_session)

@@ -13,11 +13,18 @@ import re
 import shlex
 import subprocess
 
-from .processes import start, wait_until
+import dbus
+
+from .processes import running, start, wait_until
 from .realsession import RealSession
-from .sessionbus import KDE, KSMSERVER
+from .sessionbus import KDE, KSMSERVER, POWER_MANAGEMENT, SessionManager, assert_buses_own
 
 SHUTDOWN_SERVICE = "/usr/share/dbus-1/services/%s.service" % KDE.name
+POWERDEVIL_AUTOSTART = "/etc/xdg/autostart/powerdevil.desktop"
+# Where PowerDevil lists the inhibitions it holds, with the names and reasons they came with.
+POLICY_AGENT = SessionManager("org.kde.Solid.PowerManagement.PolicyAgent",
+                              "/org/kde/Solid/PowerManagement/PolicyAgent",
+                              "org.kde.Solid.PowerManagement.PolicyAgent")
 KWIN = "org.kde.KWin"
 
 
@@ -87,3 +94,30 @@ class PlasmaSession(RealSession):
             rows = [line.split() for line in f.readlines()[1:]]
         # Accepted connections carry the listening socket's name; state 03 is connected.
         return sum(1 for row in rows if len(row) == 8 and row[5] == "03" and names.match(row[7]))
+
+    def start_power_manager(self):
+        """Starts PowerDevil as Plasma's autostart entry says, with the mock power daemon on
+        the system bus, and waits until it takes inhibitors. It is no program of the
+        session's: it joins no session manager."""
+        self.bus.start_upower()
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.read(POWERDEVIL_AUTOSTART)
+        command = shlex.split(entry["Desktop Entry"]["Exec"])
+        assert_buses_own(self.session_env, self.bus, self.session_bus)
+        with open(os.path.join(self.dir, "powerdevil.log"), "w") as log:
+            self.power_manager = start(self._stack, command, env=self.session_env,
+                                       stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+        def answers():
+            running(self.power_manager, "PowerDevil")
+            return self.session_bus.connection.name_has_owner(POWER_MANAGEMENT.name)
+        wait_until(answers, 30, "PowerDevil never took inhibitors")
+
+    def power_manager_inhibitions(self):
+        """Whether PowerDevil says its idle sleep is held off (HasInhibit), and what it holds
+        it off for, as its policy agent lists them: [(program, reason)]."""
+        has = bool(self.power_management_call("HasInhibit"))
+        agent = dbus.Interface(self.session_bus.connection.get_object(
+            POLICY_AGENT.name, POLICY_AGENT.path, introspect=False), POLICY_AGENT.interface)
+        listed = [(str(name), str(reason)) for name, reason in agent.ListInhibitions(timeout=5)]
+        return has, listed

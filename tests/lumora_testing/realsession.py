@@ -11,9 +11,11 @@ import os
 import signal
 import subprocess
 
+import dbus
+
 from .processes import alive, mount_propagation, root_is_mount_point, start, wait_until
 from .session import LumoraSession
-from .sessionbus import PrivateSessionBus, assert_buses_own
+from .sessionbus import POWER_MANAGEMENT, PrivateSessionBus, assert_buses_own
 
 # What a session manager or anything else might run to switch the machine off without logind.
 STAND_INS = ("pkexec", "systemctl", "shutdown", "poweroff", "halt", "reboot", "loginctl")
@@ -157,6 +159,13 @@ class RealSession(LumoraSession):
         with open(self.logind_log) as f:
             lines = [line.split(" ", 1) for line in f.read().splitlines() if " " in line]
         return [(float(when), call) for when, call in lines]
+
+    def power_management_call(self, method):
+        """Calls method, without arguments, of the inhibitors' service of the session's power
+        manager (POWER_MANAGEMENT), and gives its answer."""
+        obj = self.session_bus.connection.get_object(POWER_MANAGEMENT.name, POWER_MANAGEMENT.path,
+                                                     introspect=False)
+        return dbus.Interface(obj, POWER_MANAGEMENT.interface).get_dbus_method(method)(timeout=5)
 
     def client_notes(self):
         """What the session's program wrote down: the first value of each kind of line."""

@@ -51,6 +51,11 @@ XFCE = SessionManager("org.xfce.SessionManager", "/org/xfce/SessionManager",
                       "org.xfce.Session.Manager")
 GNOME = SessionManager("org.gnome.SessionManager", "/org/gnome/SessionManager",
                        "org.gnome.SessionManager")
+# Where the power managers of Plasma (PowerDevil) and Xfce (xfce4-power-manager) take
+# inhibitors of their idle sleep, on a name each owns itself.
+POWER_MANAGEMENT = SessionManager("org.freedesktop.PowerManagement",
+                                  "/org/freedesktop/PowerManagement/Inhibit",
+                                  "org.freedesktop.PowerManagement.Inhibit")
 
 # What a mocked method does when called: ACCEPT, answer(value), answer_after(seconds, then),
 # or privatebus.refuse(error_name), as the mock login manager refuses.

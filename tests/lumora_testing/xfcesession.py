@@ -12,16 +12,12 @@ import dbus
 
 from .processes import run_tool, running, start, wait_until
 from .realsession import RealSession, beside_logind_seats
-from .sessionbus import XFCE, SessionManager, assert_buses_own
+from .sessionbus import XFCE, assert_buses_own
 
 XFCONFD = (glob.glob("/usr/lib/*/xfce4/xfconf/xfconfd") + ["xfconfd"])[0]
 # The session manager's state while nothing is going on, as GetState gives it.
 IDLE = 1
 
-# Where xfce4-power-manager takes inhibitors of its idle sleep: the service it owns itself.
-POWER_MANAGEMENT = SessionManager("org.freedesktop.PowerManagement",
-                                  "/org/freedesktop/PowerManagement/Inhibit",
-                                  "org.freedesktop.PowerManagement.Inhibit")
 # xfce4-power-manager's settings (channel, property under /xfce4-power-manager/, type,
 # value): on mains power it suspends after a minute without input, its shortest, and when the
 # lid closes; it locks no screen first, for no locker runs here, and keeps the lid from logind.
@@ -134,16 +130,11 @@ class XfceSession(RealSession):
             return True
         wait_until(answers, 30, "xfce4-power-manager never took inhibitors")
 
-    def _power_management_call(self, method):
-        obj = self.session_bus.connection.get_object(POWER_MANAGEMENT.name, POWER_MANAGEMENT.path,
-                                                     introspect=False)
-        return dbus.Interface(obj, POWER_MANAGEMENT.interface).get_dbus_method(method)(timeout=5)
-
     def power_manager_inhibitors(self):
         """The programs that hold off the power manager's idle sleep, by the names they gave,
         as it lists them; it must say it is held off exactly while there are any."""
-        has = bool(self._power_management_call("HasInhibit"))
-        names = [str(n) for n in self._power_management_call("GetInhibitors")]
+        has = bool(self.power_management_call("HasInhibit"))
+        names = [str(n) for n in self.power_management_call("GetInhibitors")]
         if has != bool(names):
             raise AssertionError("HasInhibit says %s with inhibitors %r" % (has, names))
         return names

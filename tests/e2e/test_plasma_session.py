@@ -43,7 +43,7 @@ class PowerDevilWhileCounting(unittest.TestCase):
             s.type_into(points().minutes_text, "5")
             s.click_and_wait_change(points().button, points().button_caption_box)
             clicked = time.monotonic()
-            members, _, answered = wait_until(lambda: s.power_off_request("Inhibit"), 5,
+            members, _, answered = wait_until(lambda: s.session_bus.request("Inhibit"), 5,
                                               "Lumora asked PowerDevil for no hold")
             self.assertEqual(answered, "mr", "PowerDevil did not take the hold")
             held = wait_for(s.power_manager_inhibitions, lambda state: state[0],

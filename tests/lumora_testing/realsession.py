@@ -3,9 +3,9 @@ nothing of the machine's own, a private session bus and a private system bus wit
 login manager, home, settings and runtime folders of the session's own, one program of the
 session (xsmp_client, which quits or cancels when asked to save), and stand-ins for every
 command that could switch a machine off first in its PATH, each of which only writes down
-that it was called. Every message on the session bus is written down with its time, and the
-mock login manager writes down every call. A desktop's own module starts its session
-manager."""
+that it was called. Every message on the session bus is written down with its time (see
+sessionbus's watch()), and the mock login manager writes down every call. A desktop's own
+module starts its session manager."""
 
 import os
 import signal
@@ -75,7 +75,7 @@ class RealSession(LumoraSession):
             self.session_env = self._session_env()
             assert_buses_own(self.session_env, self.bus, self.session_bus)
             self._write_stand_ins()
-            self._watch_session_bus()
+            self.session_bus.watch(os.path.join(self.dir, "session-bus.log"))
             self._start_manager(client_program, client)
             wait_until(lambda: self.client_notes().get("session"), 30,
                        "the session's program never joined it")
@@ -117,36 +117,6 @@ class RealSession(LumoraSession):
                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                  start_new_session=True)
         self.callback(self._end_session)
-
-    def _watch_session_bus(self):
-        self.bus_log = os.path.join(self.dir, "session-bus.log")
-        with open(self.bus_log, "w") as log:
-            start(self._stack, ["dbus-monitor", "--address", self.session_bus.address,
-                                "--profile"], stdin=subprocess.DEVNULL, stdout=log,
-                  stderr=subprocess.DEVNULL)
-
-    def session_bus_messages(self):
-        """Every message seen on the session bus so far, as the monitor's fields: kind
-        (mc, mr, err, sig), time, serial, sender, destination, and then the path, interface
-        and member of a call, or the serial it answers."""
-        with open(self.bus_log) as f:
-            return [line.split("\t") for line in f.read().splitlines()
-                    if line and not line.startswith("#")]
-
-    def power_off_request(self, method):
-        """What the connection that called `method` did on the session bus: (the members it
-        called, in order, the seconds from its first message to the answer to `method`, and
-        that answer's kind, mr or err); None while nobody has called it."""
-        messages = self.session_bus_messages()
-        calls = [m for m in messages if m[0] == "mc" and len(m) > 7 and m[7] == method]
-        if not calls:
-            return None
-        _, _, serial, sender = calls[-1][:4]
-        own = [m for m in messages if m[0] == "mc" and m[3] == sender]
-        answers = [m for m in messages
-                   if m[0] in ("mr", "err") and m[4] == sender and m[5] == serial]
-        took = float(answers[0][1]) - float(own[0][1]) if answers else None
-        return [m[7] for m in own], took, answers[0][0] if answers else None
 
     def logind_calls(self):
         """The calls the mock login manager took, each as "Method args"."""

@@ -172,34 +172,78 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                     self.assertEqual(s.bus.power_off_calls(), [])
 
 
+def stop_where_the_pointer_is(s):
+    """Clicks the button under the pointer, left there by the click before, and waits until
+    its caption turns."""
+    caption = s.picture(points().button_caption_box)
+    s.desktop.xdotool("click", "1")
+    s.wait_picture_changes(points().button_caption_box, CAPTION_TURNS_S, caption)
+
+
+# Desktops whose power manager is a program of its own, which may be installed and not run
+# (GNOME's hold is its session manager's, which runs with the session).
+OWN_POWER_MANAGERS = [c for c in SESSION_CALLS if c.inhibitor.manager.name != c.session_name]
+
+
+@contextlib.contextmanager
+def power_manager_installed(call):
+    """The program on call's desktop, where the bus could start the power manager: its
+    service is installed, as the mock the bus starts on demand, and nothing runs it. Every
+    message on the session bus is written down. (the session, the power manager's mock)"""
+    with desktop(desktop_mocks(call, power_manager=False),
+                 installed=[power_manager_mock(call)]) as (s, mocks):
+        s.session_bus.watch(os.path.join(s.session_bus.dir, "bus.log"))
+        yield s, mocks[call.inhibitor.manager.name]
+
+
 class PowerManagerNotRunning(unittest.TestCase):
-    def test_is_not_started_for_the_hold_where_the_bus_could_start_it(self):
-        # Desktops whose power manager is a program of its own, which may be installed and
-        # not run (GNOME's hold is its session manager's, which runs with the session).
-        for call in [c for c in SESSION_CALLS if c.inhibitor.manager.name != c.session_name]:
-            with self.subTest(call.desktops), \
-                    desktop(desktop_mocks(call, power_manager=False),
-                            installed=[power_manager_mock(call)]) as (s, mocks):
-                s.session_bus.watch(os.path.join(s.session_bus.dir, "bus.log"))
-                installed = mocks[call.inhibitor.manager.name]
-                s.type_into(points().minutes_text, "30")
-                click_and_time_caption(s)
-                members, _, answered = wait_for(
-                    lambda: s.session_bus.request(call.inhibitor.inhibit),
-                    lambda request: request and request[2], 5,
-                    "the program's hold was never asked for, or never answered")
-                # The bus would start a service for the call at once, before it answers.
-                hold(lambda: not installed.started_by_the_bus(), 1,
-                     "the bus started the power manager for the hold")
-                self.assertEqual(answered, "err", "the hold was answered: %r" % members)
-                # Stop, where the pointer still is.
-                caption = s.picture(points().button_caption_box)
-                s.desktop.xdotool("click", "1")
-                s.wait_picture_changes(points().button_caption_box, CAPTION_TURNS_S, caption)
-                hold(lambda: not installed.started_by_the_bus(), 1,
-                     "the bus started the power manager at Stop")
-                self.assertIsNone(s.process.poll())
-                self.assertEqual(s.bus.power_off_calls(), [])
+    def test_is_not_started_for_the_hold(self):
+        for call in OWN_POWER_MANAGERS:
+            with self.subTest(call.desktops), power_manager_installed(call) as (s, installed):
+                self.assert_not_started_for_the_hold(call, s, installed)
+
+    def assert_not_started_for_the_hold(self, call, s, installed):
+        s.type_into(points().minutes_text, "30")
+        click_and_time_caption(s)
+        members, _, answered = wait_for(
+            lambda: s.session_bus.request(call.inhibitor.inhibit),
+            lambda request: request and request[2], 5,
+            "the program's hold was never asked for, or never answered")
+        # The bus would start a service for the call at once, before it answers.
+        hold(lambda: not installed.started_by_the_bus(), 1,
+             "the bus started the power manager for the hold")
+        self.assertEqual(answered, "err", "the hold was answered: %r" % members)
+        stop_where_the_pointer_is(s)
+        hold(lambda: not installed.started_by_the_bus(), 1,
+             "the bus started the power manager at Stop")
+        self.assertIsNone(s.process.poll())
+        self.assertEqual(s.bus.power_off_calls(), [])
+
+    def test_one_that_went_away_is_not_started_again_to_take_the_hold_back(self):
+        for call in OWN_POWER_MANAGERS:
+            with self.subTest(call.desktops), power_manager_installed(call) as (s, installed):
+                self.assert_not_started_to_take_it_back(call, s, installed)
+
+    def assert_not_started_to_take_it_back(self, call, s, installed):
+        name = call.inhibitor.manager.name
+        s.session_bus.connection.start_service_by_name(name)
+        wait_until(lambda: s.session_bus.connection.name_has_owner(name), 15,
+                   "the power manager did not start")
+        first = installed.service.pid()
+        s.type_into(points().minutes_text, "30")
+        click_and_time_caption(s)
+        inhibit = inhibit_call(call, s.window)
+        wait_until(lambda: inhibit in installed.calls(), 5, "no Inhibit came")
+        installed.service.end()
+        wait_until(lambda: not s.session_bus.connection.name_has_owner(name), 5,
+                   "the power manager's name outlived it")
+        stop_where_the_pointer_is(s)
+        wait_until(lambda: s.session_bus.request(call.inhibitor.release), 5,
+                   "the cookie was not given back")
+        hold(lambda: installed.service.pid() == first and not installed.service.running(),
+             1, "the bus started the power manager again to take the cookie back")
+        self.assertEqual(installed.calls(), [inhibit])
+        self.assertIsNone(s.process.poll())
 
 
 def stuck_session_bus(s):

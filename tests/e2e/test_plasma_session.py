@@ -43,8 +43,9 @@ class PowerDevilWhileCounting(unittest.TestCase):
             s.type_into(points().minutes_text, "5")
             s.click_and_wait_change(points().button, points().button_caption_box)
             clicked = time.monotonic()
-            members, _, answered = wait_until(lambda: s.session_bus.request("Inhibit"), 5,
-                                              "Lumora asked PowerDevil for no hold")
+            members, _, answered = wait_for(lambda: s.session_bus.request("Inhibit"),
+                                            lambda request: request and request[2], 5,
+                                            "Lumora's hold was never asked for, or answered")
             self.assertEqual(answered, "mr", "PowerDevil did not take the hold")
             held = wait_for(s.power_manager_inhibitions, lambda state: state[0],
                             INHIBITION_DELAY + LATE, "PowerDevil never said it held off")

@@ -172,14 +172,6 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                     self.assertEqual(s.bus.power_off_calls(), [])
 
 
-def stop_where_the_pointer_is(s):
-    """Clicks the button under the pointer, left there by the click before, and waits until
-    its caption turns."""
-    caption = s.picture(points().button_caption_box)
-    s.desktop.xdotool("click", "1")
-    s.wait_picture_changes(points().button_caption_box, CAPTION_TURNS_S, caption)
-
-
 # Desktops whose power manager is a program of its own, which may be installed and not run
 # (GNOME's hold is its session manager's, which runs with the session).
 OWN_POWER_MANAGERS = [c for c in SESSION_CALLS if c.inhibitor.manager.name != c.session_name]
@@ -213,7 +205,7 @@ class PowerManagerNotRunning(unittest.TestCase):
         hold(lambda: not installed.started_by_the_bus(), 1,
              "the bus started the power manager for the hold")
         self.assertEqual(answered, "err", "the hold was answered: %r" % members)
-        stop_where_the_pointer_is(s)
+        s.click_and_wait_change(points().button, points().button_caption_box, CAPTION_TURNS_S)
         hold(lambda: not installed.started_by_the_bus(), 1,
              "the bus started the power manager at Stop")
         self.assertIsNone(s.process.poll())
@@ -237,7 +229,7 @@ class PowerManagerNotRunning(unittest.TestCase):
         installed.service.end()
         wait_until(lambda: not s.session_bus.connection.name_has_owner(name), 5,
                    "the power manager's name outlived it")
-        stop_where_the_pointer_is(s)
+        s.click_and_wait_change(points().button, points().button_caption_box, CAPTION_TURNS_S)
         wait_until(lambda: s.session_bus.request(call.inhibitor.release), 5,
                    "the cookie was not given back")
         hold(lambda: installed.service.pid() == first and not installed.service.running(),

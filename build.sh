@@ -60,6 +60,10 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
 # GNOME's compositor, headless, and the Xwayland it starts.
 wayland_packages=(qt6-wayland)
 test_packages+=("${wayland_packages[@]}" mutter xwayland)
+# The rest of Plasma's session, on Debian 12 and 13 alike: its window manager (Plasma 6's
+# shutdown asks KWin to close the windows first, on X11 too; Debian 13 ships kwin_x11 in a
+# package of its own), and its power manager, whose idle sleep waits while Lumora counts.
+test_packages+=(kwin-x11 powerdevil)
 # The sanitize part: clang and its sanitizer and fuzzer runtimes.
 sanitize_packages=(clang libclang-rt-14-dev)
 # The cross compilers, for Lumora.exe.

@@ -1,8 +1,9 @@
 """The README's pictures of the real program, grabbed with their window frames on a
 throwaway X desktop with a mock login manager: the Linux window under one of the desktop
 set-ups (desktop_setups) in one of two scenes, and Lumora.exe under Wine at three display
-scales. scripts/screenshot.py makes them; a test makes docs/screenshot.png again and
-compares."""
+scales. The Linux window also in the desktop's high contrast, and Lumora.exe in Windows' (as
+LumoraHighContrast.exe, its switch set by the peer program: Wine cannot turn it on).
+scripts/screenshot.py makes them; a test makes docs/screenshot.png again and compares."""
 
 import contextlib
 import functools
@@ -120,6 +121,19 @@ def message(program, out, setup="default"):
 
 SCENES = {"counting": counting, "message": message,
           "high-contrast": functools.partial(counting, high_contrast=True)}
+
+
+def windows_high_contrast(exe, peer, prefixes, out):
+    """LumoraHighContrast.exe (Lumora.exe with its high-contrast switch read from the
+    registry) at 100 % in a prefix of black-and-white system colours, once the peer has
+    turned high contrast on as Windows would, to out."""
+    with wine.WineSession(exe, prefixes, wine.BASE_DPI, wine.BLACK_AND_WHITE) as s:
+        s.desktop.xdotool("mousemove", 0, 0)
+        yellow = tuple(layout()["background"])
+        s.run_wine([peer, "contrast", "1", "settingchange"])
+        wait_until(lambda: s.picture(points().background + (1, 1))[0][0] != yellow, 5,
+                   "the window did not turn to high contrast")
+        save_framed(s.desktop, s.desktop.grab(), [s.window], out)
 
 
 def windows_scales(exe, prefixes, out_dir):

@@ -5,6 +5,11 @@
 //                                     prints "answer N", the window's answer
 //   lumora_peer.exe shown             prints "caption TEXT", then "picker TEXT enabled" or
 //                                     "picker TEXT disabled" for each picker, hours first
+//   lumora_peer.exe contrast 1|0 HOW  turns LumoraHighContrast.exe's high contrast on or off
+//                                     (its switch in the registry) and tells the window as
+//                                     Windows does, HOW being "settingchange"
+//                                     (WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST) or
+//                                     "syscolorchange" (WM_SYSCOLORCHANGE); prints "answer N"
 //
 // Exits with 0, 1 for a wrong command line, 2 when no Lumora window is there, 3 when the
 // window does not answer within five seconds.
@@ -64,10 +69,24 @@ int shown(HWND window) {
 
 }  // namespace
 
+// The registry value the test build's high-contrast switch reads.
+bool setContrast(const char* on) {
+    const DWORD value = std::strcmp(on, "1") == 0 ? 1 : 0;
+    return RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Lumora tests", L"HighContrast", REG_DWORD,
+                           &value, sizeof value) == ERROR_SUCCESS;
+}
+
 int main(int argc, char** argv) {
     const bool broadcast = argc == 3 && std::strcmp(argv[1], "broadcast") == 0;
-    if (!broadcast && !(argc == 2 && std::strcmp(argv[1], "shown") == 0)) {
-        std::fputs("usage: lumora_peer.exe broadcast EVENT | shown\n", stderr);
+    const bool contrast =
+        argc == 4 && std::strcmp(argv[1], "contrast") == 0 &&
+        (std::strcmp(argv[3], "settingchange") == 0 || std::strcmp(argv[3], "syscolorchange") == 0);
+    if (!broadcast && !contrast && !(argc == 2 && std::strcmp(argv[1], "shown") == 0)) {
+        std::fputs("usage: lumora_peer.exe broadcast EVENT | shown | contrast 1|0 HOW\n", stderr);
+        return 1;
+    }
+    if (contrast && !setContrast(argv[2])) {
+        std::fputs("the switch could not be set\n", stderr);
         return 1;
     }
     HWND window = FindWindowW(L"LumoraShutdown", nullptr);
@@ -75,12 +94,18 @@ int main(int argc, char** argv) {
         std::fputs("no Lumora window\n", stderr);
         return 2;
     }
-    if (!broadcast) {
+    if (!broadcast && !contrast) {
         return shown(window);
     }
     DWORD_PTR answer = 0;
-    if (!ask(window, WM_POWERBROADCAST, static_cast<WPARAM>(std::strtoul(argv[2], nullptr, 10)), 0,
-             &answer)) {
+    if (contrast) {
+        const bool setting = std::strcmp(argv[3], "settingchange") == 0;
+        if (!ask(window, setting ? WM_SETTINGCHANGE : WM_SYSCOLORCHANGE,
+                 setting ? SPI_SETHIGHCONTRAST : 0, 0, &answer)) {
+            return 3;
+        }
+    } else if (!ask(window, WM_POWERBROADCAST,
+                    static_cast<WPARAM>(std::strtoul(argv[2], nullptr, 10)), 0, &answer)) {
         return 3;
     }
     std::printf("answer %lu\n", static_cast<unsigned long>(answer));

@@ -4,11 +4,12 @@
 // and followed while the program runs.
 #pragma once
 
-#include <QDBusMessage>
 #include <QObject>
-#include <QString>
-#include <QVariant>
+#include <array>
 #include <optional>
+#include <string>
+
+#include "bus_linux.h"
 
 namespace lumora {
 
@@ -17,10 +18,12 @@ class ContrastSetting : public QObject {
 
   public:
     explicit ContrastSetting(QObject* parent = nullptr);
+    ~ContrastSetting() override;
 
-    // Asks the portal and listens for its changes. Returns at once: the answers come in
-    // later through the event loop, as changed(), and none comes where there is no
-    // portal, or one that does not answer.
+    // Connects to the session bus, asks the portal and listens for its changes. Returns at
+    // once: the bus's handshake and the answers come in later through the event loop, as
+    // changed(), and nothing comes where there is no bus or portal, or one that does not
+    // answer.
     void start();
 
     // What the desktop said so far; false until it has said it wants more contrast.
@@ -29,15 +32,19 @@ class ContrastSetting : public QObject {
   signals:
     void changed(bool high);
 
-  private slots:
-    // SettingChanged(namespace, key, value), taken as the whole message: Qt 6.4 connects
-    // no slot that takes a QDBusVariant to a D-Bus signal.
-    void settingChanged(const QDBusMessage& signal);
-
   private:
-    void read(const QString& group, const QString& key);
-    void take(const QString& group, const QString& key, const QVariant& value);
+    static DBusHandlerResult received(DBusConnection* connection, DBusMessage* message, void* self);
+    // The connection's socket watched by the event loop, as libdbus asks.
+    static dbus_bool_t addWatch(DBusWatch* watch, void* self);
+    static void removeWatch(DBusWatch* watch, void* self);
+    static void toggleWatch(DBusWatch* watch, void* self);
+    // Hands each whole message that has come in to received().
+    void dispatch();
+    void take(const std::string& group, const std::string& key, unsigned value);
 
+    bus::Connection connection_;
+    // The serials of the two questions, in the order of the settings asked.
+    std::array<dbus_uint32_t, 2> asked_{};
     std::optional<bool> portal_;  // the portal's contrast, where it has the key
     std::optional<bool> gnome_;   // GNOME's own switch, where the portal passes it on
     bool high_ = false;

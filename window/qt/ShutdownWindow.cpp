@@ -18,7 +18,8 @@
 #include <QStyleFactory>
 #include <QVersionNumber>
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 
@@ -79,12 +80,31 @@ QPalette ownPalette() {
     return pal;
 }
 
+// WCAG's linear light of each 8-bit channel value, worked out as the program is compiled:
+// the power of 2.4 at run time would pull in the maths library, one more for the loader to
+// search at every start. x^2.4 is x² times the fifth root of x², found by Newton's method.
+constexpr double fifthRoot(double a) {
+    double x = 1;
+    for (int i = 0; i < 100; ++i) {
+        x -= (x * x * x * x * x - a) / (5 * x * x * x * x);
+    }
+    return x;
+}
+constexpr std::array<double, 256> linearLight() {
+    std::array<double, 256> table{};
+    for (size_t v = 0; v < table.size(); ++v) {
+        const double c = static_cast<double>(v) / 255;
+        const double t = (c + 0.055) / 1.055;
+        table[v] = c <= 0.03928 ? c / 12.92 : t * t * fifthRoot(t * t);
+    }
+    return table;
+}
+constexpr std::array<double, 256> kLinearLight = linearLight();
+
 // WCAG's contrast between two colours, from 1 (the same) to 21 (black and white).
 double luminance(const QColor& c) {
-    const auto linear = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    const auto linear = [](int v) { return kLinearLight[static_cast<size_t>(v)]; };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
 }
 double contrastBetween(const QColor& a, const QColor& b) {
     const auto [dark, light] = std::minmax(luminance(a), luminance(b));

@@ -1,7 +1,8 @@
 """The window follows the desktop's wish for more contrast while it runs: a stand-in for
 the desktop portal on the test's own session bus says so with its `contrast` (as Debian
 13's portal does) or passes on GNOME's high-contrast switch (as Debian 12's does, which
-has no `contrast`), then takes it back. In high contrast no pixel of the window is its
+has no `contrast`), then takes it back; and Debian 12's own portal, started on that bus,
+passes on GNOME's switch as gsettings turns it on and off. In high contrast no pixel of the window is its
 yellow or the button's pink, and every text, the strip's words included, stands out from
 what lies under it by at least 7:1 on the screen's pixels, idle and counting; the switch
 back, while counting, gives the window's own look again and the countdown goes on. Without
@@ -15,7 +16,7 @@ import unittest
 from lumora_testing import LumoraSession, wait_until
 from lumora_testing.contrast import measure, own_colours, pixels_in, text_boxes
 from lumora_testing.layout import layout, points
-from lumora_testing.portal import CONTRAST, GNOME_HIGH_CONTRAST, PortalSettings
+from lumora_testing.portal import CONTRAST, GNOME_HIGH_CONTRAST, DesktopPortal, PortalSettings
 from lumora_testing.sessionbus import PrivateSessionBus
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
@@ -30,12 +31,15 @@ PORTALS = {
 
 
 class HighContrast(unittest.TestCase):
-    def session(self, settings=None, stuck=False):
-        """Lumora on its own buses, with a portal holding settings (none: no portal)."""
+    def session(self, settings=None, stuck=False, real=False):
+        """Lumora on its own buses, with a portal holding settings (none: no portal): the
+        stand-in, or with real Debian 12's own."""
         s = LumoraSession(session_bus=PrivateSessionBus())
         with s.closed_on_failure():
             s.portal = None
-            if settings is not None:
+            if real:
+                s.portal = DesktopPortal(s.session_bus, s.env(), settings)
+            elif settings is not None:
                 s.portal = PortalSettings(s.session_bus, s.env(), settings, stuck)
             s.start(PROGRAM)
             s.desktop.xdotool("mousemove", 0, 0)
@@ -101,6 +105,22 @@ class HighContrast(unittest.TestCase):
                 lowest[name] = min(results.values())
         print("lowest contrast in high contrast: %s" % ", ".join(
             "%s %.2f" % item for item in lowest.items()))
+
+    def test_debian_12s_own_portal_passes_on_gnomes_switch_both_ways(self):
+        # GNOME's switch on as the program starts, off, and on again while counting.
+        with self.session({GNOME_HIGH_CONTRAST: True}, real=True) as s:
+            results = {}
+            self.wait_look(s, own=False)
+            self.assert_high_contrast(s, "idle", results)
+            s.portal.set(GNOME_HIGH_CONTRAST, False)
+            self.wait_look(s, own=True)
+            for point, colour in points().layout_colours.items():
+                self.assertEqual(s.picture(point + (1, 1))[0][0], colour, point)
+            self.count_down(s)
+            s.portal.set(GNOME_HIGH_CONTRAST, True)
+            self.wait_look(s, own=False)
+            self.assert_high_contrast(s, "counting", results)
+            print("lowest contrast with Debian 12's portal: %.2f" % min(results.values()))
 
     def test_high_contrast_at_start_shows_from_the_first_look(self):
         with self.session({CONTRAST: 1}) as s:

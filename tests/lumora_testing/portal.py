@@ -1,8 +1,9 @@
-"""A stand-in for the desktop portal's settings (org.freedesktop.portal.Settings) on a
-test's private session bus, for the high-contrast tests: Debian 12's portal (1.16) has
-no `contrast` key, and nothing here runs a newer one. It behaves as the real portal does:
-Read answers the value inside one variant more than the signal carries it (the form
-ReadOne was later added to mend), ReadOne answers it inside one, a setting the portal
+"""The desktop portal's settings (org.freedesktop.portal.Settings) on a test's private
+session bus, for the high-contrast tests: Debian 12's own (DesktopPortal), and a stand-in
+(PortalSettings) for the newer ones with a `contrast` key, which Debian 12's portal (1.16)
+lacks and nothing here runs. The stand-in behaves as the real portal does (Debian 12's was
+seen to): Read answers the value inside one variant more than the signal carries it (the
+form ReadOne was later added to mend), ReadOne answers it inside one, a setting the portal
 lacks is the error org.freedesktop.portal.Error.NotFound, and a change is the
 SettingChanged signal. A stuck one owns the name and never answers."""
 
@@ -11,6 +12,7 @@ import os
 
 import dbus
 
+from .processes import run_tool
 from .sessionbus import SessionManager
 
 PORTAL = SessionManager("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
@@ -75,3 +77,34 @@ class PortalSettings:
         """The settings the program has asked for, as (namespace, key), in order."""
         return [tuple(json.loads("[%s]" % call.split(" ", 1)[1].replace('" "', '", "')))
                 for call in self.mock.calls() if call.startswith(("Read ", "ReadOne "))]
+
+
+# Debian 12's own portal, as a GNOME session has it: the portal, its GTK back end (which
+# passes on every org.gnome.desktop setting from GSettings, and signals their changes), the
+# permission store it asks, and dconf, where GSettings keeps them. Each is started by the
+# test's bus when first asked for, as a session's bus starts them.
+DEBIAN_12_PORTAL = {
+    "org.freedesktop.portal.Desktop": "/usr/libexec/xdg-desktop-portal",
+    "org.freedesktop.impl.portal.desktop.gtk": "/usr/libexec/xdg-desktop-portal-gtk",
+    "org.freedesktop.impl.portal.PermissionStore": "/usr/libexec/xdg-permission-store",
+    "ca.desrt.dconf": "/usr/libexec/dconf-service",
+}
+
+
+class DesktopPortal:
+    """The real portal on session_bus (env is checked to be that bus's), for GNOME, with
+    its settings in dconf in a folder of the bus's own; settings {(namespace, key): value}
+    of GSettings are set before anything asks."""
+
+    def __init__(self, session_bus, env, settings):
+        self.env = dict(env, XDG_CURRENT_DESKTOP="GNOME",
+                        XDG_CONFIG_HOME=os.path.join(session_bus.dir, "config"))
+        for name, program in DEBIAN_12_PORTAL.items():
+            session_bus.add_service(name, [program], self.env)
+        for setting, value in settings.items():
+            self.set(setting, value)
+
+    def set(self, setting, value):
+        """Changes a GSettings key as GNOME's settings do; the portal signals it."""
+        group, key = setting
+        run_tool(["gsettings", "set", group, key, "true" if value else "false"], env=self.env)

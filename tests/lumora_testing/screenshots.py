@@ -134,6 +134,8 @@ def windows_high_contrast(exe, peer, prefixes, out):
         wait_until(lambda: s.picture(points().background + (1, 1))[0][0] != yellow, 5,
                    "the window did not turn to high contrast")
         save_framed(s.desktop, s.desktop.grab(), [s.window], out)
+        # The switch lives in the prefix: left off, as the tests start from.
+        s.run_wine([peer, "contrast", "0", "settingchange"])
 
 
 def windows_scales(exe, prefixes, out_dir):

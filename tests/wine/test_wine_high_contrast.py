@@ -55,6 +55,8 @@ class WineHighContrast(unittest.TestCase):
         for dpi, scale in SCALES.items():
             with self.subTest(dpi=dpi), WineSession(EXE, PREFIXES, dpi, BLACK_AND_WHITE) as s:
                 s.desktop.xdotool("mousemove", 0, 0)
+                # The switch lives in the prefix, and an earlier run may have left it on.
+                self.switch(s, False, "settingchange")
                 self.assertTrue(self.own_look_shows(s, scale), "not the window's own look")
 
                 results = {}

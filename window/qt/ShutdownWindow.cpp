@@ -101,11 +101,12 @@ constexpr std::array<double, 256> linearLight() {
 }
 constexpr std::array<double, 256> kLinearLight = linearLight();
 
-// WCAG's contrast between two colours, from 1 (the same) to 21 (black and white).
+// WCAG's relative luminance, from 0 (black) to 1 (white).
 double luminance(const QColor& c) {
     const auto linear = [](int v) { return kLinearLight[static_cast<size_t>(v)]; };
     return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
 }
+// WCAG's contrast between two colours, from 1 (the same) to 21 (black and white).
 double contrastBetween(const QColor& a, const QColor& b) {
     const double la = luminance(a);
     const double lb = luminance(b);

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "ContrastSetting.h"
-
 #include "MatiKomputer.h"
 #include "SessionEnd.h"
 #include "ShutdownWindow.h"

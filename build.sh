@@ -42,6 +42,9 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                gnome-themes-extra
                adwaita-qt6
                qt6ct
+               # Debian 12's desktop portal with its GTK back end, which passes GNOME's
+               # high-contrast switch on to the window, and dconf, which keeps that switch
+               xdg-desktop-portal xdg-desktop-portal-gtk dconf-service
                # Debian's own checker, run on the built package
                lintian
                xfce4-session  # a real desktop session manager, for the power-off inside XFCE

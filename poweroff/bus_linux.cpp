@@ -20,31 +20,6 @@ namespace {
 // own query to end, for which gnome-session gives each program a second.
 constexpr int kSessionAnswerMs = LUMORA_SESSION_ANSWER_MS;
 
-// The session bus where libdbus would look for it, except that none is started where there
-// is none: a session bus started now would have no session manager on it anyway.
-std::string sessionBusAddress() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0') {
-        return address;
-    }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0') {
-        return {};
-    }
-    const std::string socket = std::string(runtime) + "/bus";
-    struct stat info {};
-    if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
-        return {};
-    }
-    char* escaped = dbus_address_escape_value(socket.c_str());
-    if (escaped == nullptr) {
-        return {};
-    }
-    std::string result = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
-    return result;
-}
-
 // Where libdbus itself looks for the system bus.
 std::string systemBusAddress() {
     const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -86,6 +61,31 @@ Connection connect(const std::string& address, Clock::time_point deadline) {
 }
 
 }  // namespace
+
+// Except that none is started where there is none: a session bus started now would have no
+// session manager on it anyway, nor a desktop's settings.
+std::string sessionBusAddress() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        return address;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return {};
+    }
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat info {};
+    if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
+        return {};
+    }
+    char* escaped = dbus_address_escape_value(socket.c_str());
+    if (escaped == nullptr) {
+        return {};
+    }
+    std::string result = std::string("unix:path=") + escaped;
+    dbus_free(escaped);
+    return result;
+}
 
 void PendingUnref::operator()(DBusPendingCall* pending) const {
     // Cancelled, a reply still to come is not kept for anybody.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace lumora::bus {
 
@@ -41,6 +42,10 @@ Message replyWithin(DBusConnection* connection, DBusMessage* call, Clock::time_p
 
 // Sends what is queued on the connection, until deadline at most.
 void flushWithin(DBusConnection* connection, Clock::time_point deadline);
+
+// The address of the user's session bus, where libdbus would look for it; empty where there
+// is none, for none is started.
+std::string sessionBusAddress();
 
 // A private connection to the user's session bus, registered by deadline; null where there
 // is no session bus (none is started) or it did not let this program in in time.

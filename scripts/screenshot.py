@@ -5,13 +5,20 @@
     /usr/bin/python3 scripts/screenshot.py build/window/qt/lumora docs/screenshot-dark.png \\
         "gtk3 Adwaita-dark" message
     /usr/bin/python3 scripts/screenshot.py build-windows-i686/window/win32/Lumora.exe docs
+    /usr/bin/python3 scripts/screenshot.py build/window/qt/lumora docs/screenshot-high-contrast.png \\
+        default high-contrast
+    /usr/bin/python3 scripts/screenshot.py build-windows-i686/tests/wine/LumoraHighContrast.exe \\
+        docs/windows-high-contrast.png
 
 The Linux window's set-ups are listed in tests/lumora_testing/desktop_setups.py ("default"
 when none is named). The scene is "counting" (the default: a countdown from 00:30:01 at its
-first tick) or "message": the countdown has reached zero, the mock login manager has
-refused, and the error message, which follows the desktop's theme, stands beside the window.
-Lumora.exe is grabbed at 100 %, 150 % and 200 % display scale, in its build's Wine prefixes,
-into windows-100.png, windows-150.png and windows-200.png in the folder named.
+first tick), "high-contrast" (the same while the desktop portal on the window's own session
+bus asks for more contrast) or "message": the countdown has reached zero, the mock login
+manager has refused, and the error message, which follows the desktop's theme, stands beside
+the window. Lumora.exe is grabbed at 100 %, 150 % and 200 % display scale, in its build's
+Wine prefixes, into windows-100.png, windows-150.png and windows-200.png in the folder named;
+LumoraHighContrast.exe (the Wine tests' Lumora.exe with its high-contrast switch) at 100 % in
+black-and-white system colours, turned to high contrast by lumora_peer.exe beside it.
 """
 
 import os
@@ -41,7 +48,11 @@ def main(program, out, setup="default", scene="counting"):
         # The places of the controls, as the build that made the program wrote them from
         # layout.h.
         os.environ["LUMORA_LAYOUT_JSON"] = os.path.join(build_of(program), "tests", "layout.json")
-    if program.endswith(".exe"):
+    if os.path.basename(program) == "LumoraHighContrast.exe":
+        peer = os.path.join(os.path.dirname(program), "lumora_peer.exe")
+        screenshots.windows_high_contrast(program, peer, os.path.join(build_of(program), "wine"),
+                                          out)
+    elif program.endswith(".exe"):
         screenshots.windows_scales(program, os.path.join(build_of(program), "wine"), out)
     else:
         screenshots.SCENES[scene](program, out, setup)

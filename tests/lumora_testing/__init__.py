@@ -15,7 +15,9 @@ thing a test stands on:
   desktop session manager; wine: Lumora.exe under Wine (WineSession) and its prefixes;
 - screenreader (AT-SPI and a real Orca), glyphs (digits read from the screen),
   instructions (start-up counted by callgrind), desktop_setups (themes people run),
-  screenshots (the README's pictures).
+  screenshots (the README's pictures);
+- portal (the desktop portal's settings: Debian 12's own, and a stand-in with a
+  `contrast` key), contrast (how well the window's texts stand out, on its pixels).
 
 Found through PYTHONPATH (tests/ and resources/), which ctest sets for every test, with
 LUMORA_LAYOUT_JSON naming the layout that the build wrote from layout.h.

@@ -82,6 +82,7 @@ class Points:
     button: tuple  # the button's middle
     button_caption_box: tuple  # where the caption is drawn: the button's middle half
     layout_colours: dict  # {point: (r, g, b)} that the window shows as it opens
+    background: tuple  # a point of the window's own background, where no control lies
 
     def pickers(self):
         """(name, text point, box) of each picker, hours first."""
@@ -148,4 +149,5 @@ def points():
         button=(bx + bw // 2, by + bh // 2),
         button_caption_box=(bx + bw // 4, by + bh // 4, bw // 2, bh // 2),
         layout_colours=colours,
+        background=background,
     )

@@ -1,18 +1,23 @@
 """The README's pictures of the real program, grabbed with their window frames on a
 throwaway X desktop with a mock login manager: the Linux window under one of the desktop
 set-ups (desktop_setups) in one of two scenes, and Lumora.exe under Wine at three display
-scales. scripts/screenshot.py makes them; a test makes docs/screenshot.png again and
-compares."""
+scales. The Linux window also in the desktop's high contrast, and Lumora.exe in Windows' (as
+LumoraHighContrast.exe, its switch set by the peer program: Wine cannot turn it on).
+scripts/screenshot.py makes them; a test makes docs/screenshot.png again and compares."""
 
+import contextlib
+import functools
 import os
 import sys
 import time
 
 from . import wine
 from .desktop_setups import desktop_setup
-from .layout import points
+from .layout import layout, points
+from .portal import CONTRAST, PortalSettings
 from .processes import wait_for, wait_until
 from .session import LumoraSession
+from .sessionbus import PrivateSessionBus
 
 GAP = 12  # between the window and the message, in pixels
 # Looks at the screen can be more than a second apart on a busy machine, and then the one
@@ -65,10 +70,30 @@ def _first_tick(s):
     return screen
 
 
-def counting(program, out, setup="default"):
-    """The window counting down from 00:30:01, at its first tick."""
+@contextlib.contextmanager
+def _high_contrast_session(program, env):
+    """Lumora started while the desktop portal on its session bus says contrast = 1."""
+    with LumoraSession(extra_env=env, session_bus=PrivateSessionBus()) as s:
+        portal = PortalSettings(s.session_bus, s.env(env), {CONTRAST: 1})
+        s.start(program, env)
+        wait_until(lambda: CONTRAST in portal.reads(), 10, "the portal was not read")
+        yellow = tuple(layout()["background"])
+        wait_until(lambda: s.picture(points().background + (1, 1))[0][0] != yellow, 5,
+                   "the window did not turn to high contrast")
+        yield s
+
+
+def _session(program, env, high_contrast):
+    if high_contrast:
+        return _high_contrast_session(program, env)
+    return LumoraSession(program, extra_env=env)
+
+
+def counting(program, out, setup="default", high_contrast=False):
+    """The window counting down from 00:30:01, at its first tick; with high_contrast, in the
+    desktop's high contrast, as the desktop portal asks for it."""
     for _ in range(COUNTING_TRIES):
-        with desktop_setup(setup) as env, LumoraSession(program, extra_env=env) as s:
+        with desktop_setup(setup) as env, _session(program, env, high_contrast) as s:
             screen = _first_tick(s)
             if screen is not None:
                 save_framed(s.desktop, screen, [s.window], out)
@@ -94,7 +119,23 @@ def message(program, out, setup="default"):
         save_framed(s.desktop, s.desktop.grab(), [s.window, box], out)
 
 
-SCENES = {"counting": counting, "message": message}
+SCENES = {"counting": counting, "message": message,
+          "high-contrast": functools.partial(counting, high_contrast=True)}
+
+
+def windows_high_contrast(exe, peer, prefixes, out):
+    """LumoraHighContrast.exe (Lumora.exe with its high-contrast switch read from the
+    registry) at 100 % in a prefix of black-and-white system colours, once the peer has
+    turned high contrast on as Windows would, to out."""
+    with wine.WineSession(exe, prefixes, wine.BASE_DPI, wine.BLACK_AND_WHITE) as s:
+        s.desktop.xdotool("mousemove", 0, 0)
+        yellow = tuple(layout()["background"])
+        s.run_wine([peer, "contrast", "1", "settingchange"])
+        wait_until(lambda: s.picture(points().background + (1, 1))[0][0] != yellow, 5,
+                   "the window did not turn to high contrast")
+        save_framed(s.desktop, s.desktop.grab(), [s.window], out)
+        # The switch lives in the prefix: left off, as the tests start from.
+        s.run_wine([peer, "contrast", "0", "settingchange"])
 
 
 def windows_scales(exe, prefixes, out_dir):

@@ -2,7 +2,8 @@
 Windows tests run in: one per build and display scale, each made once and then reused
 (tests/wine/make_prefix.py makes them for ctest). The 96 DPI one is made by wineboot; each
 other one is a copy of it with its own HKCU\\Control Panel\\Desktop\\LogPixels, which Wine
-takes as the DPI. A prefix is 1.3 GB, nearly all of it the Windows DLLs and programs Wine
+takes as the DPI, and each one with a colour scheme of its own (SCHEMES) a copy with those
+system colours in HKCU\Control Panel\Colors. A prefix is 1.3 GB, nearly all of it the Windows DLLs and programs Wine
 installs and then only maps, so a copy shares those with the 96 DPI one as hard links and
 copies the rest.
 """
@@ -44,6 +45,40 @@ def _set_dpi(path, dpi):
     subprocess.run(["wineserver", "-w"], env=env, timeout=300)
 
 
+# A colour scheme of black and white only, as a high-contrast theme sets the system colours
+# (HKCU\Control Panel\Colors, which Wine's GetSysColor follows): white text on black
+# throughout, white edges, and visual styles off, so that the controls draw in these
+# colours as Windows' high-contrast themes have them do.
+BLACK_AND_WHITE = "black-and-white"
+_WHITE, _BLACK = "255 255 255", "0 0 0"
+_WHITE_COLOURS = ("WindowText", "ButtonText", "GrayText", "ButtonHilight", "ButtonLight",
+                  "ButtonShadow", "ButtonDkShadow", "Hilight", "MenuText", "MenuHilight",
+                  "InfoText", "TitleText", "InactiveTitleText", "WindowFrame",
+                  "HotTrackingColor")
+_BLACK_COLOURS = ("Window", "ButtonFace", "HilightText", "Menu", "MenuBar", "InfoWindow",
+                  "Scrollbar", "Background", "AppWorkSpace", "ActiveTitle", "InactiveTitle",
+                  "GradientActiveTitle", "GradientInactiveTitle", "ActiveBorder",
+                  "InactiveBorder", "ButtonAlternateFace")
+SCHEMES = {
+    BLACK_AND_WHITE: [r"[HKEY_CURRENT_USER\Control Panel\Colors]"] +
+    ['"%s"="%s"' % (name, _WHITE) for name in _WHITE_COLOURS] +
+    ['"%s"="%s"' % (name, _BLACK) for name in _BLACK_COLOURS] +
+    [r"[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]",
+     '"ThemeActive"="0"'],
+}
+
+
+def _set_scheme(path, scheme):
+    env = wine_env(path, dict(os.environ, DISPLAY=""))
+    reg = os.path.join(path, "scheme.reg")
+    with open(reg, "w", encoding="utf-16") as f:
+        f.write("Windows Registry Editor Version 5.00\r\n\r\n" +
+                "\r\n".join(SCHEMES[scheme]) + "\r\n")
+    subprocess.run(["wine", "reg", "import", reg], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=300)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+
+
 def _is_pe_image(path):
     with open(path, "rb") as f:
         return f.read(2) == b"MZ"
@@ -60,25 +95,30 @@ def _copy(base, path):
                     ignore=shutil.ignore_patterns(READY))
 
 
-def _path(root, dpi):
-    return os.path.join(os.path.abspath(root), "prefix-%d" % dpi)  # Wine takes no relative one
+def _path(root, dpi, scheme=None):
+    name = "prefix-%d" % dpi + ("-" + scheme if scheme else "")
+    return os.path.join(os.path.abspath(root), name)  # Wine takes no relative one
 
 
-def prefix(root, dpi=BASE_DPI):
-    """The path of the prefix for dpi under root, made first if need be."""
+def prefix(root, dpi=BASE_DPI, scheme=None):
+    """The path of the prefix for dpi under root, with the colour scheme of SCHEMES named
+    (Wine's own colours unless told), made first if need be."""
     os.makedirs(root, exist_ok=True)
-    path = _path(root, dpi)
+    path = _path(root, dpi, scheme)
     ready = os.path.join(path, READY)
     with open(path + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if not os.path.exists(ready):
             shutil.rmtree(path, ignore_errors=True)
-            if dpi == BASE_DPI:
+            if dpi == BASE_DPI and scheme is None:
                 _boot(path)
             else:
                 base = prefix(root, BASE_DPI)
                 _copy(base, path)
-                _set_dpi(path, dpi)
+                if dpi != BASE_DPI:
+                    _set_dpi(path, dpi)
+                if scheme is not None:
+                    _set_scheme(path, scheme)
             open(ready, "w").close()
     return path
 
@@ -106,12 +146,12 @@ def from_environment():
 
 
 class WineSession(LumoraSession):
-    """Lumora.exe (exe) started by Wine in the prefix for dpi under prefixes, on a desktop
-    and buses of its own. On close the prefix's Wine processes are waited for, after the
-    program has been ended."""
+    """Lumora.exe (exe) started by Wine in the prefix for dpi (and colour scheme) under
+    prefixes, on a desktop and buses of its own. On close the prefix's Wine processes are
+    waited for, after the program has been ended."""
 
-    def __init__(self, exe, prefixes, dpi=BASE_DPI):
-        path = prefix(prefixes, dpi)
+    def __init__(self, exe, prefixes, dpi=BASE_DPI, scheme=None):
+        path = prefix(prefixes, dpi, scheme)
         self.exe = exe
         super().__init__()
         with self.closed_on_failure():

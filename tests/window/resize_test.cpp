@@ -1,6 +1,6 @@
 // The Win32 window's picture strip as its scales show it, on the host: the pixel art sharp
-// at whole-number scales, blended only across its edges between them, and every pixel of a
-// reduction the exact average of the area it covers.
+// at whole-number scales, blended only across its edges between them, every pixel of a
+// reduction the exact average of the area it covers, and its two colours made two others.
 #include "Resize.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +115,15 @@ TEST(Resize, WholeNumberScalesMakeEachPixelASquareOfItsColour) {
             }
         }
     }
+}
+
+// High contrast: the strip's yellow becomes the window's colour and its words the text's,
+// before it is resized, so that the smoothed edges blend the new two colours.
+TEST(Resize, RecolouredStripTakesTwoNewColoursAndBlendsOnlyThem) {
+    const Pixels strip{2, 1, {kYellow, kBlack}};
+    const Pixels recolouredStrip = recoloured(strip, kYellow, kBlack, kWhite);
+    EXPECT_EQ(recolouredStrip.rgb, (std::vector<std::uint32_t>{kBlack, kWhite}));
+    EXPECT_EQ(resized(recolouredStrip, 1, 1).rgb, (std::vector<std::uint32_t>{kGrey}));
 }
 
 }  // namespace

@@ -83,6 +83,21 @@ struct MovedClocks {
     }
 };
 
+// A desktop's high-contrast theme: white texts on a dark blue, every one at 7:1 or more.
+const QColor kThemeBackground(0, 0, 96);
+QPalette highContrastTheme() {
+    QPalette theme(QColor(Qt::white), kThemeBackground);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        theme.setColor(role, kThemeBackground);
+    }
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Highlight}) {
+        theme.setColor(role, Qt::white);
+    }
+    theme.setColor(QPalette::HighlightedText, kThemeBackground);
+    return theme;
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -595,6 +610,52 @@ class WindowTest : public QObject {
         QCOMPARE(got.size(), expected.size());
         for (int i = 0; i < got.size(); ++i) {
             QVERIFY2(got[i] == expected[i], qPrintable(QStringLiteral("look %1").arg(i)));
+        }
+    }
+
+    // In high contrast the window takes the desktop's palette where it is a high-contrast
+    // one (every text at 7:1), else black and white on the desktop's light or dark side;
+    // none of its own colours shows. Back out of it, it looks as it did, to the pixel.
+    void highContrastTakesTheDesktopsPalette_data() {
+        QTest::addColumn<QPalette>("desktop");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light, not high contrast")
+            << QApplication::palette() << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark, not high contrast")
+            << darkPalette() << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("a high-contrast theme")
+            << highContrastTheme() << kThemeBackground << QColor(Qt::white);
+    }
+    void highContrastTakesTheDesktopsPalette() {
+        QFETCH(QPalette, desktop);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        const QList<QImage> own = looks();
+        const QPalette desktopPalette = QApplication::palette();
+        QApplication::setPalette(desktop);
+        window->setHighContrast(true);
+        const QImage shown = window->grab().toImage();
+        QApplication::setPalette(desktopPalette);
+        const QColor yellow = toQColor(layout::kBackground);
+        const QColor pink = toQColor(layout::kCommand1.background);
+        QCOMPARE(shown.pixelColor(layout::kClientWidth - 3, layout::kClientHeight - 3), background);
+        QCOMPARE(shown.pixelColor(middle(kBanner.rect) + QPoint(0, 18)), background);
+        QCOMPARE(button()->palette().color(QPalette::ButtonText), text);
+        QCOMPARE(button()->palette().color(QPalette::Disabled, QPalette::Text), text);
+        int own_colours = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                own_colours += c == yellow || c == pink ? 1 : 0;
+            }
+        }
+        QCOMPARE(own_colours, 0);
+        window->setHighContrast(false);
+        const QList<QImage> again = looks();
+        QCOMPARE(again.size(), own.size());
+        for (int i = 0; i < again.size(); ++i) {
+            QVERIFY2(again[i] == own[i], qPrintable(QStringLiteral("look %1").arg(i)));
         }
     }
 

@@ -15,6 +15,11 @@
 //                                     WM_QUERYENDSESSION). T: seconds on the performance
 //                                     counter, each line as it happens. A window that does
 //                                     not answer within 20 ms is asked again.
+//   lumora_peer.exe contrast 1|0 HOW  turns LumoraHighContrast.exe's high contrast on or off
+//                                     (its switch in the registry) and tells the window as
+//                                     Windows does, HOW being "settingchange"
+//                                     (WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST) or
+//                                     "syscolorchange" (WM_SYSCOLORCHANGE); prints "answer N"
 //
 // Exits with 0, 1 for a wrong command line, 2 when no Lumora window is there, 3 when the
 // window does not answer within five seconds.
@@ -167,14 +172,31 @@ int watch(HWND window, const char* caption, const char* secondsText) {
     return 0;
 }
 
+// The registry value the test build's high-contrast switch reads.
+bool setContrast(const char* on) {
+    const DWORD value = std::strcmp(on, "1") == 0 ? 1 : 0;
+    return RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Lumora tests", L"HighContrast", REG_DWORD,
+                           &value, sizeof value) == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool broadcast = argc == 3 && std::strcmp(argv[1], "broadcast") == 0;
     const bool watching = argc == 4 && std::strcmp(argv[1], "watch") == 0;
-    if (!broadcast && !watching && !(argc == 2 && std::strcmp(argv[1], "shown") == 0)) {
-        std::fputs("usage: lumora_peer.exe broadcast EVENT | shown | watch CAPTION SECONDS\n",
-                   stderr);
+    const bool contrast =
+        argc == 4 && std::strcmp(argv[1], "contrast") == 0 &&
+        (std::strcmp(argv[3], "settingchange") == 0 || std::strcmp(argv[3], "syscolorchange") == 0);
+    if (!broadcast && !watching && !contrast &&
+        !(argc == 2 && std::strcmp(argv[1], "shown") == 0)) {
+        std::fputs(
+            "usage: lumora_peer.exe broadcast EVENT | shown | watch CAPTION SECONDS | "
+            "contrast 1|0 HOW\n",
+            stderr);
+        return 1;
+    }
+    if (contrast && !setContrast(argv[2])) {
+        std::fputs("the switch could not be set\n", stderr);
         return 1;
     }
     HWND window = FindWindowW(L"LumoraShutdown", nullptr);
@@ -185,12 +207,18 @@ int main(int argc, char** argv) {
     if (watching) {
         return watch(window, argv[2], argv[3]);
     }
-    if (!broadcast) {
+    if (!broadcast && !contrast) {
         return shown(window);
     }
     DWORD_PTR answer = 0;
-    if (!ask(window, WM_POWERBROADCAST, static_cast<WPARAM>(std::strtoul(argv[2], nullptr, 10)), 0,
-             &answer)) {
+    if (contrast) {
+        const bool setting = std::strcmp(argv[3], "settingchange") == 0;
+        if (!ask(window, setting ? WM_SETTINGCHANGE : WM_SYSCOLORCHANGE,
+                 setting ? SPI_SETHIGHCONTRAST : 0, 0, &answer)) {
+            return 3;
+        }
+    } else if (!ask(window, WM_POWERBROADCAST,
+                    static_cast<WPARAM>(std::strtoul(argv[2], nullptr, 10)), 0, &answer)) {
         return 3;
     }
     std::printf("answer %lu\n", static_cast<unsigned long>(answer));

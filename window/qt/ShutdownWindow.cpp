@@ -18,6 +18,9 @@
 #include <QStyleFactory>
 #include <QVersionNumber>
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "StayAwake.h"
@@ -74,6 +77,88 @@ QPalette ownPalette() {
         pal.setColor(QPalette::Disabled, c.role, QColor::fromRgba(c.disabled));
     }
     pal.setColor(QPalette::Window, toQColor(layout::kBackground));
+    return pal;
+}
+
+// WCAG's linear light of each 8-bit channel value, worked out as the program is compiled:
+// the power of 2.4 at run time would pull in the maths library, one more for the loader to
+// search at every start. x^2.4 is x² times the fifth root of x², found by Newton's method.
+constexpr double fifthRoot(double a) {
+    double x = 1;
+    for (int i = 0; i < 100; ++i) {
+        x -= (x * x * x * x * x - a) / (5 * x * x * x * x);
+    }
+    return x;
+}
+constexpr std::array<double, 256> linearLight() {
+    std::array<double, 256> table{};
+    for (size_t v = 0; v < table.size(); ++v) {
+        const double c = static_cast<double>(v) / 255;
+        const double t = (c + 0.055) / 1.055;
+        table[v] = c <= 0.03928 ? c / 12.92 : t * t * fifthRoot(t * t);
+    }
+    return table;
+}
+constexpr std::array<double, 256> kLinearLight = linearLight();
+
+// WCAG's relative luminance, from 0 (black) to 1 (white).
+double luminance(const QColor& c) {
+    const auto linear = [](int v) { return kLinearLight[static_cast<size_t>(v)]; };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+// WCAG's contrast between two colours, from 1 (the same) to 21 (black and white).
+double contrastBetween(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What people who need high contrast ask of text: WCAG's enhanced level.
+constexpr double kHighContrast = 7.0;
+
+// Each text colour with what it is drawn on.
+constexpr std::pair<QPalette::ColorRole, QPalette::ColorRole> kTextPairs[] = {
+    {QPalette::WindowText, QPalette::Window},
+    {QPalette::Text, QPalette::Base},
+    {QPalette::ButtonText, QPalette::Button},
+    {QPalette::HighlightedText, QPalette::Highlight},
+};
+
+// The desktop's own palette where it is a high-contrast one, as a desktop's high-contrast
+// theme gives it (every text at 7:1 or more). Where it is not (the desktop only said it
+// wants more contrast), its light or dark side in black and white: black on white, or
+// white on black under a dark palette. The countdown is read off the disabled pickers, so
+// disabled texts stay as they are enabled.
+QPalette highContrastPalette(const QPalette& desktop) {
+    const bool high = std::all_of(std::begin(kTextPairs), std::end(kTextPairs), [&](auto p) {
+        return contrastBetween(desktop.color(QPalette::Active, p.first),
+                               desktop.color(QPalette::Active, p.second)) >= kHighContrast;
+    });
+    QPalette pal = desktop;
+    if (!high) {
+        const bool dark = luminance(desktop.color(QPalette::Window)) <
+                          luminance(desktop.color(QPalette::WindowText));
+        const QColor ink = dark ? Qt::white : Qt::black;
+        const QColor paper = dark ? Qt::black : Qt::white;
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button,
+              QPalette::Light, QPalette::Midlight, QPalette::ToolTipBase,
+              QPalette::HighlightedText}) {
+            pal.setColor(role, paper);
+        }
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText,
+              QPalette::Dark, QPalette::Mid, QPalette::Shadow, QPalette::Highlight,
+              QPalette::ToolTipText, QPalette::PlaceholderText, QPalette::Link,
+              QPalette::LinkVisited}) {
+            pal.setColor(role, ink);
+        }
+    }
+    for (const auto& [text, under] : kTextPairs) {
+        for (const QPalette::ColorRole role : {text, under}) {
+            pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+        }
+    }
     return pal;
 }
 
@@ -310,15 +395,41 @@ bool ShutdownWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         shutdown_.onActivate();
     }
+    // The desktop's high-contrast theme may come, or change, after the wish for it.
+    if (e->type() == QEvent::ApplicationPaletteChange && highContrast_) {
+        showLook();
+    }
     return QWidget::event(e);
+}
+
+void ShutdownWindow::setHighContrast(bool high) {
+    if (high == highContrast_) {
+        return;
+    }
+    highContrast_ = high;
+    showLook();
+}
+
+void ShutdownWindow::showLook() {
+    setPalette(highContrast_ ? highContrastPalette(QGuiApplication::palette()) : ownPalette());
+    static_cast<FlatColourButton*>(command1_)->setHighContrast(highContrast_);
+    static_cast<PictureBox*>(picture1_)->setHighContrast(highContrast_);
+    update();
 }
 
 void ShutdownWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (const layout::Shape& shape : layout::kShapes) {
         const QRect r = toQRect(shape.rect);
-        painter.fillRect(r, toQColor(shape.fill));
-        painter.setPen(toQColor(shape.border));
+        if (highContrast_) {
+            // The banner in the window's colours, its shadow as solid as the text.
+            const bool shadow = &shape == &layout::kShapes[0];
+            painter.fillRect(r, palette().color(shadow ? QPalette::WindowText : QPalette::Window));
+            painter.setPen(palette().color(QPalette::WindowText));
+        } else {
+            painter.fillRect(r, toQColor(shape.fill));
+            painter.setPen(toQColor(shape.border));
+        }
         painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
 }

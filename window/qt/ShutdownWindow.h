@@ -43,6 +43,9 @@ class ShutdownWindow : public QWidget, public WindowOps {
 
     // Places the window in the middle of the screen it is about to appear on.
     void centreOnScreen();
+    // Draws the window in the desktop's high-contrast colours instead of its own, or back;
+    // places, sizes and fonts stay.
+    void setHighContrast(bool high);
 
     // WindowOps, on the widgets above. A picker's text is set only when it changes, so that
     // a screen reader hears each new time once.
@@ -78,6 +81,8 @@ class ShutdownWindow : public QWidget, public WindowOps {
     void createTimer();
     // Whether the machine slept while the hold was taken; a countdown then stops.
     bool stoppedBySleep();
+    // The palette and colours of the look chosen, on every control.
+    void showLook();
 
     QComboBox* combo(Picker picker) const { return combos_[static_cast<std::size_t>(picker)]; }
     QWidget* widget(layout::Control control) const;
@@ -92,6 +97,7 @@ class ShutdownWindow : public QWidget, public WindowOps {
     TakeHold takeHold_;
     std::unique_ptr<StayAwake::Hold> hold_;  // while counting
     QSocketNotifier* wakeNotifier_ = nullptr;
+    bool highContrast_ = false;
 };
 
 }  // namespace lumora

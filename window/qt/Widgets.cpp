@@ -31,8 +31,24 @@ void useStyle(QWidget* root, QStyle* style) {
 void FlatColourButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
-    p.fillRect(r, face_);
     const bool down = isDown();
+    if (highContrast_) {
+        const QColor text = palette().color(QPalette::ButtonText);
+        p.fillRect(r, palette().color(QPalette::Button));
+        // As wide as the raised edge, so the caption sits where it always does.
+        p.setPen(text);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.drawRect(r.adjusted(1, 1, -2, -2));
+        p.setFont(font());
+        p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, this->text());
+        if (hasFocus()) {
+            p.setPen(QPen(text, 1, Qt::DotLine));
+            const int inset = layout::kCommand1.focusInset;
+            p.drawRect(r.adjusted(inset, inset, -inset - 1, -inset - 1));
+        }
+        return;
+    }
+    p.fillRect(r, face_);
     const QColor light = face_.lighter(130);
     const QColor dark = face_.darker(200);
     // Two-pixel bevel: light above and to the left when raised, dark when pressed.
@@ -169,6 +185,27 @@ PictureBox::PictureBox(QWidget* parent) : QLabel(parent), picture_(pictures::str
     resize(picture_.size());
 }
 
+void PictureBox::setHighContrast(bool high) {
+    if (!high) {
+        picture_ = QPixmap(pictures::strip());
+        update();
+        return;
+    }
+    // The strip holds two colours: the window's yellow under words of another.
+    QImage strip = QImage(pictures::strip()).convertToFormat(QImage::Format_RGB32);
+    const QRgb paper = toQColor(layout::kBackground).rgb();
+    const QRgb ink = palette().color(QPalette::WindowText).rgb();
+    const QRgb window = palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < strip.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+        for (int x = 0; x < strip.width(); ++x) {
+            row[x] = row[x] == paper ? window : ink;
+        }
+    }
+    picture_ = QPixmap::fromImage(std::move(strip));
+    update();
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // The scale of what is painted on, a screen or an image; the widget's own may differ.
@@ -177,7 +214,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
     p.drawPixmap(0, 0, picture_);
     if (hasFocus()) {
         // Inside the part that shows: the strip sticks out past the window's left edge.
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(3, 1, -2, -2));
     }
 }

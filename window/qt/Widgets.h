@@ -41,6 +41,13 @@ class FlatColourButton : public QPushButton {
     }
     QString description() const { return description_ ? description_() : QString(); }
 
+    // In high contrast the button takes its palette's button colours and a flat frame in
+    // its text colour, which shows on any background; else its own face and raised edge.
+    void setHighContrast(bool high) {
+        highContrast_ = high;
+        update();
+    }
+
   protected:
     void paintEvent(QPaintEvent*) override;
     // Enter presses the focused button, as Space does; a button outside a dialog would
@@ -51,6 +58,7 @@ class FlatColourButton : public QPushButton {
   private:
     QColor face_;
     std::function<QString()> description_;
+    bool highContrast_ = false;
 };
 
 // How screen readers get the button: Qt's own push button, with the description asked of
@@ -73,6 +81,9 @@ class PictureIconEngine : public QIconEngine {
 class PictureBox : public QLabel {
   public:
     explicit PictureBox(QWidget* parent);
+    // In high contrast the strip's words are drawn in the palette's text colour on its
+    // window colour; else in the picture's own.
+    void setHighContrast(bool high);
 
   protected:
     void paintEvent(QPaintEvent*) override;

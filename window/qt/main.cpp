@@ -1,8 +1,10 @@
 // Lumora: switches the computer off after a delay.
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
+#include "ContrastSetting.h"
 #include "MatiKomputer.h"
 #include "SessionEnd.h"
 #include "ShutdownWindow.h"
@@ -29,5 +31,10 @@ int main(int argc, char* argv[]) {
     });
     window.centreOnScreen();
     window.show();
+    // Asked once the window is on its way: the answer, if any, comes while it shows.
+    lumora::ContrastSetting contrast;
+    QObject::connect(&contrast, &lumora::ContrastSetting::changed, &window,
+                     &lumora::ShutdownWindow::setHighContrast);
+    QTimer::singleShot(0, &contrast, &lumora::ContrastSetting::start);
     return app.exec();
 }

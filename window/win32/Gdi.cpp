@@ -86,7 +86,7 @@ int widestDigit(HDC dc) {
     return digit;
 }
 
-HBITMAP resized(HBITMAP picture, int width, int height) {
+HBITMAP resized(HBITMAP picture, int width, int height, const Ink* colours) {
     BITMAP size{};
     GetObjectW(picture, sizeof size, &size);
     Pixels from = black(size.bmWidth, size.bmHeight);
@@ -95,6 +95,9 @@ HBITMAP resized(HBITMAP picture, int width, int height) {
     GetDIBits(screen, picture, 0, static_cast<UINT>(from.height), from.rgb.data(), &info,
               DIB_RGB_COLORS);
 
+    if (colours != nullptr) {
+        from = recoloured(from, colours->background, colours->paper, colours->ink);
+    }
     const Pixels to = resized(from, width, height);
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <iterator>
 
 #include "layout.h"
@@ -31,7 +32,16 @@ inline BITMAPINFO dibOf(int width, int height) {
     info.bmiHeader.biCompression = BI_RGB;
     return info;
 }
-// A new bitmap of the picture at width × height, as Resize.h averages it.
-HBITMAP resized(HBITMAP picture, int width, int height);
+// Two colours a two-colour picture is shown in instead of its own: its background's
+// pixels in paper, the others in ink (0x00RRGGBB, as a DIB holds them).
+struct Ink {
+    std::uint32_t background;  // the picture's own
+    std::uint32_t paper;
+    std::uint32_t ink;
+};
+
+// A new bitmap of the picture at width × height, as Resize.h averages it; with colours,
+// recoloured first, so that the edges blend the new colours.
+HBITMAP resized(HBITMAP picture, int width, int height, const Ink* colours = nullptr);
 
 }  // namespace lumora

@@ -14,6 +14,15 @@ Pixels black(int width, int height) {
             std::vector<std::uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
 }
 
+Pixels recoloured(const Pixels& picture, std::uint32_t paper, std::uint32_t newPaper,
+                  std::uint32_t ink) {
+    Pixels out = picture;
+    for (std::uint32_t& p : out.rgb) {
+        p = p == paper ? newPaper : ink;
+    }
+    return out;
+}
+
 Pixels resized(const Pixels& picture, int width, int height) {
     const int fromWidth = picture.width;
     const int fromHeight = picture.height;

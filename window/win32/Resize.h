@@ -17,6 +17,11 @@ struct Pixels {
 // A picture of width × height, every pixel of it black.
 Pixels black(int width, int height);
 
+// The picture with every pixel of the colour paper made newPaper and every other one ink:
+// a two-colour picture in two other colours, before it is resized.
+Pixels recoloured(const Pixels& picture, std::uint32_t paper, std::uint32_t newPaper,
+                  std::uint32_t ink);
+
 // The picture at width × height, each pixel of it the average of the picture's pixels it
 // covers, by the area it covers of each. At a whole-number scale every pixel lies inside
 // one of the picture's, so the pixel art keeps its hard edges; at other scales only the

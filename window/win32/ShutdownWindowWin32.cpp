@@ -15,6 +15,7 @@
 #include "ButtonAccessible.h"
 #include "Dpi.h"
 #include "Gdi.h"
+#include "HighContrast.h"
 #include "Paint.h"
 #include "Shutdown.h"
 #include "StayAwake.h"
@@ -39,6 +40,11 @@ constexpr int kListHeight = 200;  // the drop-down list below a picker
 // nothing follows a resize.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
+BOOL CALLBACK tellOfNewColours(HWND child, LPARAM) {
+    SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+    return TRUE;
+}
+
 HMENU controlId(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
@@ -53,9 +59,8 @@ bool runsUnderWine() {
 }
 
 ShutdownWindowWin32::ShutdownWindowWin32(HINSTANCE instance, PowerOffRequest powerOff)
-    : instance_(instance), shutdown_(*this, std::move(powerOff)) {
-    background_ = CreateSolidBrush(toColorref(layout::kBackground));
-    buttonFace_ = CreateSolidBrush(toColorref(layout::kCommand1.background));
+    : instance_(instance), shutdown_(*this, std::move(powerOff)), look_(currentLook()) {
+    makeBrushes();
     strip_ = static_cast<HBITMAP>(
         LoadImageW(instance, MAKEINTRESOURCEW(LUMORA_STRIP_BITMAP), IMAGE_BITMAP, 0, 0, 0));
 }
@@ -197,16 +202,7 @@ void ShutdownWindowWin32::applyDpi(UINT dpi) {
                  FALSE);
     deleteFonts(old);
 
-    // The strip fills its place at this scale, to the pixel where the place ends: at the
-    // window's bottom edge, which it must not pass.
-    const layout::Rect& place = layout::kPicture1.rect;
-    HBITMAP strip = resized(strip_, scaled(place.x + place.width) - scaled(place.x),
-                            scaled(place.y + place.height) - scaled(place.y));
-    SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip));
-    if (shownStrip_ != nullptr) {
-        DeleteObject(shownStrip_);
-    }
-    shownStrip_ = strip;
+    showStrip();
 
     // The icon group holds 32 and 16 pixel images; Windows scales the nearer one to the
     // size this DPI asks for.
@@ -224,6 +220,47 @@ void ShutdownWindowWin32::applyDpi(UINT dpi) {
     }
 
     placeControls();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// The strip fills its place at this scale, to the pixel where the place ends: at the
+// window's bottom edge, which it must not pass. In high contrast its words are in the text
+// colour on the window's.
+void ShutdownWindowWin32::showStrip() {
+    const layout::Rect& place = layout::kPicture1.rect;
+    const Ink ink{toPixel(toColorref(layout::kBackground)), toPixel(look_.background),
+                  toPixel(look_.text)};
+    HBITMAP strip = resized(strip_, scaled(place.x + place.width) - scaled(place.x),
+                            scaled(place.y + place.height) - scaled(place.y),
+                            look_.highContrast ? &ink : nullptr);
+    SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(strip));
+    if (shownStrip_ != nullptr) {
+        DeleteObject(shownStrip_);
+    }
+    shownStrip_ = strip;
+}
+
+void ShutdownWindowWin32::makeBrushes() {
+    for (HBRUSH* brush : {&background_, &buttonFace_}) {
+        if (*brush != nullptr) {
+            DeleteObject(*brush);
+        }
+    }
+    background_ = CreateSolidBrush(look_.background);
+    buttonFace_ = CreateSolidBrush(look_.buttonFace);
+}
+
+// Windows says so when high contrast is turned on or off, or its colours change: with
+// WM_SETTINGCHANGE (SPI_SETHIGHCONTRAST) and WM_SYSCOLORCHANGE. The window is drawn anew in
+// the look asked for, its controls in their places, and a countdown goes on.
+void ShutdownWindowWin32::onLookChanged() {
+    const Look look = currentLook();
+    if (look == look_) {
+        return;
+    }
+    look_ = look;
+    makeBrushes();
+    showStrip();
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
@@ -340,6 +377,14 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
                 shutdown_.onSlept();
             }
             return TRUE;
+        case WM_SYSCOLORCHANGE:
+            // The common controls keep the system colours they draw in until told.
+            EnumChildWindows(hwnd, &tellOfNewColours, 0);
+            onLookChanged();
+            return 0;
+        case WM_SETTINGCHANGE:
+            onLookChanged();
+            break;
         case WM_ERASEBKGND:
             return onEraseBackground(reinterpret_cast<HDC>(w));
         case WM_PAINT:
@@ -347,7 +392,7 @@ LRESULT ShutdownWindowWin32::handleMessage(HWND hwnd, UINT message, WPARAM w, LP
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
             if (item->hwndItem == command1_) {
-                drawButton(*item, dpi_, buttonFace_, font(layout::kCommand1.font));
+                drawButton(*item, dpi_, buttonFace_, font(layout::kCommand1.font), look_);
                 return TRUE;
             }
             break;
@@ -453,20 +498,20 @@ LRESULT ShutdownWindowWin32::onEraseBackground(HDC dc) {
 LRESULT ShutdownWindowWin32::onPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
-    paintLayout(dc, dpi_, fonts_);
+    paintLayout(dc, dpi_, fonts_, look_);
     EndPaint(hwnd_, &ps);
     return 0;
 }
 
-// The labels and the strip lie on nothing but the window's yellow: on its own brush, with
-// the text drawn without a box, they are transparent. 0 for other controls.
+// The labels and the strip lie on nothing but the window's background: on its own brush,
+// with the text drawn without a box, they are transparent. 0 for other controls.
 LRESULT ShutdownWindowWin32::onCtlColorStatic(HDC dc, HWND control) {
     if (control != picture1_ &&
         std::find(pickerLabels_.begin(), pickerLabels_.end(), control) == pickerLabels_.end()) {
         return 0;
     }
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, look_.text);
     return reinterpret_cast<LRESULT>(background_);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Gdi.h"
+#include "HighContrast.h"
 #include "Shutdown.h"
 #include "StayAwake.h"
 #include "WindowOps.h"
@@ -73,12 +74,16 @@ class ShutdownWindowWin32 : public WindowOps {
     LRESULT onEraseBackground(HDC dc);
     LRESULT onPaint();
     LRESULT onCtlColorStatic(HDC dc, HWND control);
+    // High contrast turned on or off, or the system's colours changed.
+    void onLookChanged();
 
     void createControls();
     void createPicker(size_t i);
     // Fonts, icons, picture strip and every place and size, for dpi.
     void applyDpi(UINT dpi);
     void placeControls();
+    void showStrip();    // the strip at the window's scale, in the look's colours
+    void makeBrushes();  // the look's background and button face
     void widenField(HWND box, int wanted);
     SIZE frameSize() const;
     int scaled(int pixels) const;
@@ -94,6 +99,7 @@ class ShutdownWindowWin32 : public WindowOps {
     HWND command1_ = nullptr;
     HWND picture1_ = nullptr;
     HWND lastFocus_ = nullptr;
+    Look look_;
     HBRUSH background_ = nullptr;
     HBRUSH buttonFace_ = nullptr;
     Fonts fonts_{};

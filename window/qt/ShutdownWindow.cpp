@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -305,13 +306,23 @@ bool ShutdownWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         shutdown_.onActivate();
     }
+    if (e->type() == QEvent::UpdateRequest) {
+        // The window is about to paint, and a picture of part of it can be taken only now.
+        for (QComboBox* c : combos_) {
+            static_cast<PickerField*>(c->lineEdit())->takePicture();
+        }
+    }
     return QWidget::event(e);
 }
 
-void ShutdownWindow::paintEvent(QPaintEvent*) {
+void ShutdownWindow::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
     for (const layout::Shape& shape : layout::kShapes) {
         const QRect r = toQRect(shape.rect);
+        // Most repaints are of a control's part: a shape outside it adds nothing.
+        if (!e->region().intersects(r)) {
+            continue;
+        }
         painter.fillRect(r, toQColor(shape.fill));
         painter.setPen(toQColor(shape.border));
         painter.drawRect(r.adjusted(0, 0, -1, -1));

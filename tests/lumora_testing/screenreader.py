@@ -22,7 +22,7 @@ import threading
 import tty
 import unittest
 
-from .processes import STOP_TIMEOUT, running, wait_for, wait_until
+from .processes import STOP_TIMEOUT, mount_propagation, running, wait_for, wait_until
 from .session import LumoraSession
 from .sessionbus import PrivateSessionBus
 
@@ -114,9 +114,8 @@ class Orca:
                "PYTHONPATH": python}
         # --kill-child: the namespace, speech-dispatcher with it, ends with the test's end.
         self.process = session.launch(
-            ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-             "orca", "--debug-file", self._log.path, "--user-prefs",
-             os.path.join(home, "prefs")],
+            ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"] + mount_propagation() +
+            ["orca", "--debug-file", self._log.path, "--user-prefs", os.path.join(home, "prefs")],
             env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Listening once it has said where the focus is.
         wait_for(self.spoken, bool, start_timeout, "Orca never spoke")

@@ -56,6 +56,7 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                at-spi2-core   # the accessibility bus launcher, as a desktop session starts it
                python3-pyatspi  # a screen reader's view of the window, over AT-SPI
                valgrind  # the start-up counted in instructions, not seconds
+               libx11-dev  # the bench's tick floor, a window on bare Xlib, built with the tests
                orca  # a real screen reader, to hear what it says of a new caption
                speech-dispatcher-espeak-ng)  # the voice Orca speaks with, to ALSA's null device
 # Qt's Wayland plugin: without it the window cannot open on a desktop with Wayland alone (the

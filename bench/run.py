@@ -8,10 +8,13 @@ Markdown table.
 - start-up: from starting the program to its window being mapped (polled every ~1 ms)
 - peak memory: VmHWM once the window has been up for a second
 - CPU while idle and during a countdown: the scheduler's CPU time of all the program's
-  threads over 20 s, per minute
+  threads over 20 s, per minute; a countdown's also per tick, against the Xlib ticker's
+  (bench/xlib_ticker.cpp, where it is built: two digits redrawn a second on bare Xlib, the
+  least a tick can cost), measured the same way in the same rounds
 - wake-ups while idle: context switches of all the program's threads per second
 - end-time error of a 60 s countdown: the mock's time of the PowerOff call minus the
-  click, minus 60 s; with the machine idle, and with every core busy
+  click, minus 60 s; with the machine idle, with every core busy, and with the program
+  held still (SIGSTOP) for 5 s from 10 s after the click, then let go on (SIGCONT)
 - Mulai to inhibitor held: from the X server taking the click on Mulai to a mock GNOME
   session manager, on a private session bus, taking the Inhibit call that holds off the
   idle sleep (its log's time); the click waits for the answer, within 250 ms at most
@@ -19,7 +22,8 @@ Markdown table.
   no load moves;
   the ratio to the floor window's is the one tests/e2e/test_startup_instructions.py holds
   to at most 1.10
-Figures are medians over RUNS rounds (5 unless told; 9 or more for the README), the
+Each measurement says on standard error what it is as it starts; the table comes at the
+end, on standard output. Figures are medians over RUNS rounds (5 unless told; 9 or more for the README), the
 programs taking turns within each round, each round starting with the next program. A
 second baseline, the bare window with one text label, shows what loading fonts costs; a
 third, where it is built, the floor window showing Lumora's texts in its three faces,
@@ -29,6 +33,7 @@ installs it and runs this).
 
 import multiprocessing
 import os
+import signal
 import site
 import statistics
 import sys
@@ -52,6 +57,18 @@ from Xlib import X, display as xdisplay  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+# The countdown timed to its end, and the stall within it: from so many seconds after the
+# click, for so many seconds.
+END_TIME_COUNTDOWN = 60
+STALL_AFTER = 10
+STALL_SECONDS = 5
+BEGAN = time.monotonic()
+
+
+def say(what):
+    """Tells whoever waits what the bench measures now, and how long it has been at it."""
+    minutes, seconds = divmod(int(time.monotonic() - BEGAN), 60)
+    print("[%2d:%02d] %s" % (minutes, seconds, what), file=sys.stderr, flush=True)
 
 
 def context_switches(pid):
@@ -125,6 +142,18 @@ class Run:
         self.session.close()
 
 
+def measure_ticking(argv):
+    """CPU per minute of a program that ticks from its start (the Xlib ticker), over the
+    same 20 s as a countdown's."""
+    r = Run(argv)
+    try:
+        time.sleep(1.5)
+        cpu, _ = r.sample(20)
+        return {"count_cpu": cpu * 3}
+    finally:
+        r.close()
+
+
 def measure_program(argv, countdown):
     r = Run(argv)
     try:
@@ -144,21 +173,41 @@ def measure_program(argv, countdown):
         r.close()
 
 
-def end_time_error(program):
+def held_still(process, seconds):
+    """Stops the process for `seconds` (SIGSTOP, then SIGCONT), as a busy system may."""
+    os.kill(process.pid, signal.SIGSTOP)
+    try:
+        wait_until(lambda: stopped(process.pid), 5, "the program did not stop")
+        time.sleep(seconds)
+    finally:
+        os.kill(process.pid, signal.SIGCONT)
+
+
+def stopped(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+def end_time_error(program, stall=False):
+    """Seconds from the click to the PowerOff call, less the countdown's; with stall, the
+    program is held still for a while on the way."""
     with tempfile.TemporaryDirectory() as tmp:
         log = os.path.join(tmp, "calls.log")
         r = Run([program], log_path=log)
         try:
             time.sleep(1)
-            r.session.type_into(points().seconds_text, "60")
+            r.session.type_into(points().seconds_text, str(END_TIME_COUNTDOWN))
             r.session.point_at(points().button)
             clicked = r.click_now()
-            deadline = time.monotonic() + 75
+            if stall:
+                time.sleep(STALL_AFTER - (time.time() - clicked))
+                held_still(r.process, STALL_SECONDS)
+            deadline = time.monotonic() + END_TIME_COUNTDOWN + STALL_SECONDS + 15
             while time.monotonic() < deadline:
                 with open(log) as f:
                     calls = [l for l in f if " PowerOff " in l or l.rstrip().endswith("PowerOff")]
                 if calls:
-                    return float(calls[0].split()[0]) - clicked - 60
+                    return float(calls[0].split()[0]) - clicked - END_TIME_COUNTDOWN
                 time.sleep(0.05)
             raise RuntimeError("no PowerOff call")
         finally:
@@ -202,36 +251,63 @@ def main():
     lumora = os.path.join(build, "window", "qt", "lumora")
     bare = os.path.join(build, "bench", "bare_window")
     floor = os.path.join(build, "bench", "floor_window")
+    ticker = os.path.join(build, "bench", "xlib_ticker")
     # The baselines, in the table's order: (name, heading, command, window title).
     baselines = [("bare", "bare Qt window", [bare], "^Bare$"),
                  ("label", "bare window with one label", [bare, "--label"], "^Bare$")]
     if os.path.exists(floor):
         baselines.append(("floor", "floor window (Lumora's texts and faces)", [floor],
                           instructions.FLOOR_TITLE))
-    programs = [(name, argv) for name, _, argv, _ in baselines] + [("lumora", [lumora])]
-    rows = {name: [] for name, _ in programs}
+    # (name, what it is called while measured, command, what is measured of it)
+    programs = [(name, title, argv, "start-up, memory, idle CPU and wake-ups (25 s)")
+                for name, title, argv, _ in baselines]
+    programs.append(("lumora", "Lumora", [lumora], "start-up, memory, idle CPU and wake-ups, "
+                     "CPU while counting down (50 s)"))
+    if os.path.exists(ticker):
+        programs.append(("ticker", "Xlib ticker", [ticker], "CPU while ticking (25 s)"))
+    rows = {name: [] for name, _, _, _ in programs}
     for round_number in range(runs):
         # Each round starts with the next program, so that none always comes first.
         start = round_number % len(programs)
-        for name, argv in programs[start:] + programs[:start]:
-            rows[name].append(measure_program(argv, countdown=name == "lumora"))
-    held = [inhibitor_held(lumora) for _ in range(runs)]
+        for name, title, argv, measured in programs[start:] + programs[:start]:
+            say("round %d of %d, %s: %s" % (round_number + 1, runs, title, measured))
+            if name == "ticker":
+                rows[name].append(measure_ticking(argv))
+            else:
+                rows[name].append(measure_program(argv, countdown=name == "lumora"))
+    held = []
+    for n in range(runs):
+        say("Mulai to inhibitor held, %d of %d" % (n + 1, runs))
+        held.append(inhibitor_held(lumora))
     steal_before = steal_ticks()
-    idle_errors = [end_time_error(lumora) for _ in range(countdowns)]
+
+    def countdowns_timed(how, stall=False):
+        errors = []
+        for n in range(countdowns):
+            say("end time of a %d s countdown, %s, %d of %d" % (END_TIME_COUNTDOWN, how,
+                                                                n + 1, countdowns))
+            errors.append(end_time_error(lumora, stall))
+        return errors
+    idle_errors = countdowns_timed("idle machine")
     burners = [multiprocessing.Process(target=busy_loop, daemon=True)
                for _ in range(os.cpu_count())]
     for b in burners:
         b.start()
     try:
-        busy_errors = [end_time_error(lumora) for _ in range(countdowns)]
+        busy_errors = countdowns_timed("all %d cores busy" % os.cpu_count())
     finally:
         for b in burners:
             b.terminate()
+    stalled_errors = countdowns_timed("held still for %d s" % STALL_SECONDS, stall=True)
+    steal = (steal_ticks() - steal_before) / TICKS_PER_SECOND
 
     counted = [(name, argv, title) for name, _, argv, title in baselines]
     counted.append(("lumora", [lumora], instructions.LUMORA_TITLE))
-    counts = {name: instructions.instructions_to_idle(argv, title)
-              for name, argv, title in counted}
+    counts = {}
+    for name, argv, title in counted:
+        say("instructions to the first idle moment under callgrind, %s (%d starts)"
+            % (argv[0], instructions.RUNS))
+        counts[name] = instructions.instructions_to_idle(argv, title)
 
     def med(name, key):
         return statistics.median(r[key] for r in rows[name])
@@ -258,19 +334,29 @@ def main():
     count = med("lumora", "count_cpu") * 1000
     lines.append("| CPU per minute, counting down | %.1f ms (%.2f ms per tick) |%s"
                  % (count, count / 60, empty))
+    if rows.get("ticker"):
+        tick = med("ticker", "count_cpu") * 1000 / 60
+        lines.append("| CPU per tick, Xlib ticker (the tick's floor) | %.2f ms (Lumora's %.2f times "
+                     "it) |%s" % (tick, count / 60 / tick, empty))
     lines.append("| Mulai to inhibitor held (GNOME mock, private session bus) | %.1f ms |%s"
                  % (statistics.median(held) * 1000, empty))
     lines.append("| end-time error of a 60 s countdown, idle machine | %+.1f ms |%s"
                  % (statistics.median(idle_errors) * 1000, empty))
     lines.append("| end-time error of a 60 s countdown, all %d cores busy | %+.1f ms |%s"
                  % (os.cpu_count(), statistics.median(busy_errors) * 1000, empty))
+    lines.append("| end-time error of a 60 s countdown, held still for %d s | %+.1f ms |%s"
+                 % (STALL_SECONDS, statistics.median(stalled_errors) * 1000, empty))
     print("\n".join(lines))
     print("\nMulai to inhibitor held (ms): %s" % ", ".join("%.1f" % (h * 1000) for h in held))
-    print("end-time errors (ms), idle: %s; busy: %s" % (
-        ", ".join("%+.1f" % (e * 1000) for e in idle_errors),
-        ", ".join("%+.1f" % (e * 1000) for e in busy_errors)))
+    print("end-time errors (ms), idle: %s; busy: %s; held still: %s" % tuple(
+        ", ".join("%+.1f" % (e * 1000) for e in errors)
+        for errors in (idle_errors, busy_errors, stalled_errors)))
+    for name, title in (("lumora", "Lumora"), ("ticker", "Xlib ticker")):
+        if rows.get(name):
+            print("CPU per tick (ms), %s: %s" % (title, ", ".join(
+                "%.3f" % (r["count_cpu"] * 1000 / 60) for r in rows[name])))
     print("time the host took from this machine during the countdowns, all cores: %.2f s"
-          % ((steal_ticks() - steal_before) / TICKS_PER_SECOND))
+          % steal)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -399,6 +400,12 @@ bool ShutdownWindow::event(QEvent* e) {
     if (e->type() == QEvent::ApplicationPaletteChange && highContrast_) {
         showLook();
     }
+    if (e->type() == QEvent::UpdateRequest) {
+        // The window is about to paint, and a picture of part of it can be taken only now.
+        for (QComboBox* c : combos_) {
+            static_cast<PickerField*>(c->lineEdit())->takePicture();
+        }
+    }
     return QWidget::event(e);
 }
 
@@ -417,10 +424,14 @@ void ShutdownWindow::showLook() {
     update();
 }
 
-void ShutdownWindow::paintEvent(QPaintEvent*) {
+void ShutdownWindow::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
     for (const layout::Shape& shape : layout::kShapes) {
         const QRect r = toQRect(shape.rect);
+        // Most repaints are of a control's part: a shape outside it adds nothing.
+        if (!e->region().intersects(r)) {
+            continue;
+        }
         if (highContrast_) {
             // The banner in the window's colours, its shadow as solid as the text.
             const bool shadow = &shape == &layout::kShapes[0];

@@ -228,10 +228,15 @@ PickerCombo::PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent) : QCo
     // A line edit of its own makes the box editable without building the list now. With a
     // completer on it the box makes none of its own, which would cost several times a bare
     // one to set up on the list, only to be thrown away: the picker completes nothing.
-    auto* edit = new QLineEdit(this);
-    edit->setCompleter(lent);
-    setLineEdit(edit);
+    field_ = new PickerField(this);
+    field_->setCompleter(lent);
+    setLineEdit(field_);
     setCompleter(nullptr);
+}
+
+void PickerCombo::paintEvent(QPaintEvent* e) {
+    field_->underChanged();
+    QComboBox::paintEvent(e);
 }
 
 void PickerCombo::showPopup() {
@@ -275,6 +280,72 @@ void PickerCombo::focusOutEvent(QFocusEvent* e) {
     } else {
         field->setCursorPosition(0);
     }
+}
+
+void PickerField::underChanged() {
+    if (picturing_) {
+        return;
+    }
+    old_ = true;
+    if (paintsAll()) {
+        update();
+    }
+}
+
+void PickerField::changeEvent(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::EnabledChange:
+            // The box under it is disabled already: it learns of it after its field.
+            takePicture();
+            break;
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+            underChanged();
+            break;
+        default:
+            break;
+    }
+    QLineEdit::changeEvent(e);
+}
+
+void PickerField::takePicture() {
+    const qreal scale = devicePixelRatioF();
+    if (isEnabled() || !isVisible() || scale != std::floor(scale)) {
+        if (paintsAll()) {
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            under_ = QPixmap();
+            update();
+        }
+        return;
+    }
+    if (paintsAll() && !old_ && under_.deviceIndependentSize() == QSizeF(size()) &&
+        under_.devicePixelRatio() == scale) {
+        return;
+    }
+    QPixmap picture(size() * scale);
+    picture.setDevicePixelRatio(scale);
+    QWidget* top = window();
+    picturing_ = true;
+    top->render(&picture, QPoint(), QRegion(QRect(mapTo(top, QPoint()), size())),
+                QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    picturing_ = false;
+    under_ = std::move(picture);
+    old_ = false;
+    if (!paintsAll()) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        update();
+    }
+}
+
+void PickerField::paintEvent(QPaintEvent* e) {
+    if (picturing_) {
+        return;
+    }
+    if (paintsAll()) {
+        QPainter(this).drawPixmap(0, 0, under_);
+    }
+    QLineEdit::paintEvent(e);
 }
 
 Announcement::Announcement(QWidget* parent) : QWidget(parent) {

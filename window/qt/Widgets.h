@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QIconEngine>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -92,6 +93,32 @@ class PictureBox : public QLabel {
     QPixmap picture_;
 };
 
+// A picker's field. While it is disabled (the picker shows a countdown), it paints every
+// one of its pixels: what the window and the box show under it comes from a picture of them,
+// and its text goes on top as a field draws it. A new time then repaints the field alone,
+// not the box and the window under it as well. Not at fractional scales, where a picture of
+// part of the window need not fall on the same pixels.
+class PickerField : public QLineEdit {
+  public:
+    explicit PickerField(QWidget* parent) : QLineEdit(parent) {}
+    // Takes the picture where one is needed and missing or old, or lets it go where none is
+    // needed: before the window paints, as no picture can be taken while it does.
+    void takePicture();
+    // What is under the field may look different now: the picture is taken again before
+    // the window next paints.
+    void underChanged();
+
+  protected:
+    void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    bool paintsAll() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+    QPixmap under_;  // while the field paints all its pixels, and only then
+    bool old_ = false;
+    bool picturing_ = false;  // while the picture is taken, the field shows nothing in it
+};
+
 // A picker whose list and its frame are made only when the list is first opened:
 // most runs never open one. It completes nothing: inline completion would turn a typed
 // "1" into the list's "10" when the focus moves on.
@@ -109,9 +136,12 @@ class PickerCombo : public QComboBox {
     // A text too long for the field shows from its first character once the user has
     // moved on, not from where the cursor had scrolled it.
     void focusOutEvent(QFocusEvent* e) override;
+    // Whatever repaints the box changes what is under its field.
+    void paintEvent(QPaintEvent* e) override;
 
   private:
     bool listBuilt_ = false;
+    PickerField* field_ = nullptr;
 };
 
 // Says a new caption of the button to screen readers on Linux, where Qt's bridge before

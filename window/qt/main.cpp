@@ -18,6 +18,10 @@ int main(int argc, char* argv[]) {
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // On X, the window's pixels go to the server over the connection, not through shared
+    // memory: for the few pixels a tick changes, shared memory costs the server's word that
+    // it has copied them, and with it two more wake-ups a tick than the tick itself.
+    qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // The name screen readers give the program, the same word as its title.
     QApplication::setApplicationName(QString::fromLatin1(lumora::teks::kJudul));

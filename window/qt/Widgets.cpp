@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QCompleter>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEngine>
@@ -195,6 +196,9 @@ PickerCombo::PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent) : QCo
     edit->setCompleter(lent);
     setLineEdit(edit);
     setCompleter(nullptr);
+    // With a placeholder the box takes no first item as its current one when its list is
+    // filled (an editable box never draws it): the list has no current item to call focused.
+    setPlaceholderText(QStringLiteral(" "));
 }
 
 void PickerCombo::showPopup() {
@@ -203,6 +207,26 @@ void PickerCombo::showPopup() {
         useStyle(view()->window(), style());
     }
     QComboBox::showPopup();
+    // Opened before an item was picked, the list starts on its first, as it always did.
+    if (currentIndex() < 0 && count() > 0) {
+        view()->setCurrentIndex(model()->index(0, modelColumn()));
+    }
+}
+
+void PickerCombo::hidePopup() {
+    QComboBox::hidePopup();
+    if (!listBuilt_) {
+        return;  // never opened, and asking for the list would make it
+    }
+    // Once the list has handed on the item picked in it, which it reads after closing.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!view()->isVisible()) {
+                view()->selectionModel()->clear();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void PickerCombo::changeEvent(QEvent* e) {

@@ -89,7 +89,11 @@ class PickerCombo : public QComboBox {
     // `lent`: any completer, to stand in while the box is made; it is handed back unused
     // and may be lent to the next picker.
     PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent);
+    // The list has a current item only while it is open: screen readers are told that the
+    // current item of a list has the focus, open or not, and Orca 48 names the first such
+    // item it finds in a window that it comes to, before the focused button.
     void showPopup() override;
+    void hidePopup() override;
 
   protected:
     // A combo box builds its list to hand a new style on to it; until the list is

@@ -70,6 +70,16 @@ void FlatColourButton::keyPressEvent(QKeyEvent* e) {
     QPushButton::keyPressEvent(e);
 }
 
+void FlatColourButton::descriptionChanged() {
+    if (!QAccessible::isActive() || !hasFocus()) {
+        return;  // a screen reader reads the focus afresh when it comes to the button
+    }
+    QAccessible::State focused;
+    focused.focused = true;
+    QAccessibleStateChangeEvent again(this, focused);
+    QAccessible::updateAccessibility(&again);
+}
+
 namespace {
 
 // What a line edit adds to its text's width to show it without scrolling: one pixel for the

@@ -35,11 +35,17 @@ class FlatColourButton : public QPushButton {
 
     // What screen readers read as the button's description when they ask for it (the time
     // left, while counting), worked out only then: a description set on each tick would
-    // send them an event each second.
+    // send them an event each second, and Orca 48 reads each one aloud.
     void setDescription(std::function<QString()> description) {
         description_ = std::move(description);
     }
     QString description() const { return description_ ? description_() : QString(); }
+    // Called when the description reads differently (each tick, each new caption): makes
+    // screen readers read it afresh the next time they ask, without a word now. Orca 48
+    // keeps what it read of an object until it is told something of it; told again that
+    // the button it has as the focus has the focus, it forgets what it read of it, and
+    // says nothing, since the focus has not moved.
+    void descriptionChanged();
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,11 +1,14 @@
 """A blind user's whole countdown, by keys alone, with a real Orca speaking: Tab walks every
-control, Space starts, the ticks say nothing by themselves, Orca's "where am I" (keypad
-Enter) names the button and the time left and leaves the countdown running, Return stops,
-and the window is minimized and restored. What Orca says is read in its order, while
-another Orca of the same user runs outside the test's."""
+control, Space starts and the new caption is said once, the ticks say nothing by themselves,
+Orca's "where am I" (keypad Enter) names the button and the time left as it is at that
+moment, twice, and leaves the countdown running, Return stops, and the window is minimized
+and restored. What Orca says is read in its order, while another Orca of the same user runs
+outside the test's."""
 
+import math
 import os
 import re
+import time
 import unittest
 
 from lumora_testing import LumoraSession, hold, wait_for
@@ -16,16 +19,25 @@ from lumora_testing.sessionbus import PrivateSessionBus
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 LAYOUT = layout()
 TEXTS = LAYOUT["texts"]
+COUNTDOWN = 30 * 60  # seconds: "30" typed into the minutes picker
 
-# Below: how each control is spoken as Tab reaches it, in the focus order from the button.
-ROLES = {"Command1": "push button", "Picture1": "label"}
+# Below: the role of each control that Tab reaches, in the focus order from the button.
+ROLES = {"Command1": "button", "Picture1": "label"}
 
 
-def spoken_as(control):
+def spoken_as(orca, control):
     if control in LAYOUT["pickers"]:
-        return r"\b%s editable combo box\b" % re.escape(picker_label(control))
+        # The label, then (Orca 48) the text the box shows, then the role.
+        return r"^%s\b(.*\s)?editable combo box\b" % re.escape(picker_label(control))
     name = TEXTS["start"] if control == "Command1" else LAYOUT["pictureText"]
-    return r"^%s %s\b" % (re.escape(name), ROLES[control])
+    return r"^%s%s(?!\w)" % (re.escape(name), re.escape(orca.role_words(ROLES[control])))
+
+
+def time_left(said):
+    """The time left in what Orca said, in seconds."""
+    found = re.search(title_pattern(r"(\d\d)", r"(\d\d)", r"(\d\d)", whole=False), said)
+    hours, minutes, seconds = (int(part) for part in found.groups())
+    return (hours * 60 + minutes) * 60 + seconds
 
 
 class OrcaCountdown(unittest.TestCase):
@@ -34,7 +46,8 @@ class OrcaCountdown(unittest.TestCase):
             outside = other_orca(s)
             address = start_accessible(s, PROGRAM)
             orca = Orca(s, address)
-            self.addCleanup(lambda: print("\nOrca said:\n" + "\n".join(orca.said_so_far)))
+            self.addCleanup(lambda: print("\nOrca %d said:\n%s"
+                                          % (orca.version, "\n".join(orca.said_so_far))))
             # Neither Orca sees the other: the test's started beside the other, and is not
             # among the Orcas the other would see.
             seen = orcas_seen(s.env())
@@ -55,24 +68,45 @@ class OrcaCountdown(unittest.TestCase):
             # Orca has found the window; the focus is on the button.
             orca.wait_said(r"^%s frame\b" % TEXTS["title"], 0)
             for control in order[1:] + order[:1]:
-                orca.wait_said(spoken_as(control), key("Tab"))
+                orca.wait_said(spoken_as(orca, control), key("Tab"))
                 if control == "Combo2":
                     orca.wait_said(r"^0\s*$", key("3", "0"))
 
-            orca.wait_said(r"\b%s\b" % TEXTS["stop"], key("space"))
-            # Whatever the start brought has been said once the first tick shows.
+            stop = r"\b%s\b" % TEXTS["stop"]
+            pressed = time.monotonic()
+            before = key("space")
+            orca.wait_said(stop, before)
+            started_by = time.monotonic()
+            # Whatever the start brought has been said once the first tick shows: the new
+            # caption, once.
             ticks(1)
-            quiet = len(orca.spoken())
-            ticks(3)
-            self.assertEqual(orca.spoken()[quiet:], [], "spoken while counting")
-
-            said = orca.wait_said(title_pattern("00", "29", r"\d\d", whole=False),
-                                  key("KP_Enter"))
-            where = " ".join(said)
-            self.assertRegex(where, r"\b%s push button\b" % TEXTS["stop"])
-            # The countdown goes on: still Stop, a tick later.
-            ticks(1)
-            self.assertNotRegex(" ".join(orca.spoken()[quiet:]), r"\b%s\b" % TEXTS["start"])
+            at_start = orca.spoken()[before:]
+            self.assertEqual(len([t for t in at_start if re.search(stop, t)]), 1, at_start)
+            caption = s.picture(points().button_caption_box)
+            # Where am I, twice, a few silent ticks apart: each time the time left as it is
+            # then, which the question and the start leave uncertain by a second or so. A
+            # tick is at most a little late, never early.
+            for _ in range(2):
+                quiet = len(orca.spoken())
+                ticks(3)
+                self.assertEqual(orca.spoken()[quiet:], [], "spoken while counting")
+                asked = time.monotonic()
+                said = orca.wait_said(title_pattern("00", r"\d\d", r"\d\d", whole=False),
+                                      key("KP_Enter"))
+                heard = time.monotonic()
+                where = " ".join(said)
+                self.assertRegex(where, r"\b%s%s\b" % (TEXTS["stop"],
+                                                       re.escape(orca.role_words("button"))))
+                self.assertGreaterEqual(time_left(where),
+                                        COUNTDOWN - math.floor(heard - pressed), where)
+                self.assertLessEqual(time_left(where),
+                                     COUNTDOWN - math.floor(asked - started_by) + 1, where)
+                # The countdown goes on: a tick later, still Stop, and nothing said of it.
+                ticks(1)
+                self.assertEqual(s.picture(points().button_caption_box), caption,
+                                 "the caption changed")
+                self.assertNotRegex(" ".join(orca.spoken()[quiet:]),
+                                    r"\b%s\b" % TEXTS["start"])
 
             orca.wait_said(r"\b%s\b" % TEXTS["start"], key("Return"))
             stopped_at = s.picture(points().seconds_box)
@@ -86,7 +120,7 @@ class OrcaCountdown(unittest.TestCase):
             s.desktop.xdotool("windowactivate", s.window)
             wait_for(s.desktop.active_window, lambda w: w == s.window, 5,
                      "the window was not restored")
-            orca.wait_said(spoken_as(order[1]), key("Tab"))
+            orca.wait_said(spoken_as(orca, order[1]), key("Tab"))
             self.assertEqual(s.bus.power_off_calls(), [])
 
 

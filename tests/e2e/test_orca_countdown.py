@@ -65,8 +65,11 @@ class OrcaCountdown(unittest.TestCase):
 
             order = LAYOUT["focusOrder"]
             self.assertEqual(order[0], "Command1")
-            # Orca has found the window; the focus is on the button.
+            # Orca has found the window, and names the control that has the focus in it: the
+            # button, nothing else.
             orca.wait_said(r"^%s frame\b" % TEXTS["title"], 0)
+            at_first = orca.wait_said(spoken_as(orca, "Command1"), 0)
+            self.assertNotRegex(" ".join(at_first), r"\b(combo box|list)\b")
             for control in order[1:] + order[:1]:
                 orca.wait_said(spoken_as(orca, control), key("Tab"))
                 if control == "Combo2":

@@ -206,9 +206,8 @@ PickerCombo::PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent) : QCo
     edit->setCompleter(lent);
     setLineEdit(edit);
     setCompleter(nullptr);
-    // With a placeholder the box takes no first item as its current one when its list is
-    // filled (an editable box never draws it): the list has no current item to call focused.
-    setPlaceholderText(QStringLiteral(" "));
+    connect(this, &QComboBox::currentIndexChanged, this,
+            &PickerCombo::soonClosedListHasNoCurrentItem);
 }
 
 void PickerCombo::showPopup() {
@@ -217,26 +216,32 @@ void PickerCombo::showPopup() {
         useStyle(view()->window(), style());
     }
     QComboBox::showPopup();
-    // Opened before an item was picked, the list starts on its first, as it always did.
-    if (currentIndex() < 0 && count() > 0) {
-        view()->setCurrentIndex(model()->index(0, modelColumn()));
-    }
 }
 
 void PickerCombo::hidePopup() {
     QComboBox::hidePopup();
-    if (!listBuilt_) {
-        return;  // never opened, and asking for the list would make it
+    // The list hands on the item picked in it after it has closed.
+    soonClosedListHasNoCurrentItem();
+}
+
+void PickerCombo::childEvent(QChildEvent* e) {
+    QComboBox::childEvent(e);
+    if (e->added()) {
+        soonClosedListHasNoCurrentItem();  // once the list inside it is in place
     }
-    // Once the list has handed on the item picked in it, which it reads after closing.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!view()->isVisible()) {
-                view()->selectionModel()->clear();
-            }
-        },
-        Qt::QueuedConnection);
+}
+
+void PickerCombo::soonClosedListHasNoCurrentItem() {
+    QMetaObject::invokeMethod(this, &PickerCombo::closedListHasNoCurrentItem, Qt::QueuedConnection);
+}
+
+void PickerCombo::closedListHasNoCurrentItem() {
+    // Looked for, not asked of the box, which would make the list.
+    auto* list = findChild<QAbstractItemView*>();
+    if (list != nullptr && !list->isVisible() && list->selectionModel() != nullptr &&
+        list->selectionModel()->currentIndex().isValid()) {
+        list->selectionModel()->clear();
+    }
 }
 
 void PickerCombo::changeEvent(QEvent* e) {

@@ -95,9 +95,6 @@ class PickerCombo : public QComboBox {
     // `lent`: any completer, to stand in while the box is made; it is handed back unused
     // and may be lent to the next picker.
     PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent);
-    // The list has a current item only while it is open: screen readers are told that the
-    // current item of a list has the focus, open or not, and Orca 48 names the first such
-    // item it finds in a window that it comes to, before the focused button.
     void showPopup() override;
     void hidePopup() override;
 
@@ -108,8 +105,19 @@ class PickerCombo : public QComboBox {
     // A text too long for the field shows from its first character once the user has
     // moved on, not from where the cursor had scrolled it.
     void focusOutEvent(QFocusEvent* e) override;
+    // The list is made here, when it is first opened or a screen reader asks for it.
+    void childEvent(QChildEvent* e) override;
 
   private:
+    // The list has a current item only while it is open. Qt tells screen readers that the
+    // current item of a list has the focus, open or not; Orca 48 names the first such item
+    // it finds in a window it comes to, before the focused button. Qt gives the list the
+    // box's current item as it makes it, as the box takes a typed or picked text, and as
+    // the list opens (where the user sees it): from then on, once those have run, the
+    // closed list has none.
+    void closedListHasNoCurrentItem();
+    void soonClosedListHasNoCurrentItem();
+
     bool listBuilt_ = false;
 };
 

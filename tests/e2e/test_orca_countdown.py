@@ -1,8 +1,9 @@
-"""A blind user's whole countdown, by keys alone, with a real Orca speaking: Tab walks every
-control, Space starts and the new caption is said once, the ticks say nothing by themselves,
-Orca's "where am I" (keypad Enter) names the button and the time left as it is at that
-moment, twice, and leaves the countdown running, Return stops, and the window is minimized
-and restored. What Orca says is read in its order, while another Orca of the same user runs
+"""A blind user's whole countdown, by keys alone, with a real Orca speaking: Orca names the
+focused button as it finds the window, Tab walks every control, Space starts and the new
+caption is said once, the ticks say nothing by themselves, Orca's "where am I" (keypad
+Enter) names the button and the time left as it is at that moment, twice, and leaves the
+countdown running, Return stops and is said once, and the window is minimized and
+restored. What Orca says is read in its order, while another Orca of the same user runs
 outside the test's."""
 
 import math
@@ -108,12 +109,15 @@ class OrcaCountdown(unittest.TestCase):
                 ticks(1)
                 self.assertEqual(s.picture(points().button_caption_box), caption,
                                  "the caption changed")
-                self.assertNotRegex(" ".join(orca.spoken()[quiet:]),
-                                    r"\b%s\b" % TEXTS["start"])
+                self.assertNotRegex(" ".join(orca.spoken()[quiet:]), r"\b%s\b" % TEXTS["start"])
 
-            orca.wait_said(r"\b%s\b" % TEXTS["start"], key("Return"))
+            start = r"\b%s\b" % TEXTS["start"]
+            before = key("Return")
+            orca.wait_said(start, before)
             stopped_at = s.picture(points().seconds_box)
             hold(lambda: s.picture(points().seconds_box) == stopped_at, 1.5, "the countdown went on")
+            at_stop = orca.spoken()[before:]
+            self.assertEqual(len([t for t in at_stop if re.search(start, t)]), 1, at_stop)
 
             # Restored, the window is Orca's again: the next Tab is spoken. (Orca 43 says
             # nothing of the restore itself.)

@@ -55,6 +55,15 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                valgrind  # the start-up counted in instructions, not seconds
                orca  # a real screen reader, to hear what it says of a new caption
                speech-dispatcher-espeak-ng)  # the voice Orca speaks with, to ALSA's null device
+# Qt's Wayland plugin: without it the window cannot open on a desktop with Wayland alone (the
+# package recommends it too), so running installs it as well. The tests' Wayland session:
+# GNOME's compositor, headless, and the Xwayland it starts.
+wayland_packages=(qt6-wayland)
+test_packages+=("${wayland_packages[@]}" mutter xwayland)
+# The rest of Plasma's session, on Debian 12 and 13 alike: its window manager (Plasma 6's
+# shutdown asks KWin to close the windows first, on X11 too; Debian 13 ships kwin_x11 in a
+# package of its own), and its power manager, whose idle sleep waits while Lumora counts.
+test_packages+=(kwin-x11 powerdevil)
 # The sanitize part: clang and its sanitizer and fuzzer runtimes.
 sanitize_packages=(clang libclang-rt-14-dev)
 # The cross compilers, for Lumora.exe.
@@ -71,7 +80,7 @@ usage() {
 }
 parts=()
 case "$what" in
-    run) packages=("${build_packages[@]}") ;;
+    run) packages=("${build_packages[@]}" "${wayland_packages[@]}") ;;
     test)
         parts=("${@:2}")
         ((${#parts[@]})) || parts=(native sanitize windows release)

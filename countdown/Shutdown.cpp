@@ -1,5 +1,6 @@
 // The main window's behaviour. The button caption says whether a click starts or
-// stops, and the pickers carry the remaining time from one tick to the next.
+// stops, and the pickers show the remaining time: a deadline on the awake clock, not a
+// count of ticks, so that a tick that comes late, or never, takes no time from the user.
 #include "Shutdown.h"
 
 #include <utility>
@@ -8,6 +9,20 @@
 #include "texts.h"
 
 namespace lumora {
+
+namespace {
+
+constexpr AwakeTime kSecond = std::chrono::seconds(1);
+
+// The whole seconds in `left`, rounded up: a part of a second still to go shows as one.
+std::int32_t secondsShown(AwakeTime left) {
+    if (left <= AwakeTime::zero()) {
+        return 0;
+    }
+    return static_cast<std::int32_t>((left.count() + kSecond.count() - 1) / kSecond.count());
+}
+
+}  // namespace
 
 Shutdown::Shutdown(WindowOps& window, PowerOffRequest powerOff)
     : window_(window), powerOff_(std::move(powerOff)) {}
@@ -31,7 +46,7 @@ void Shutdown::onActivate() {
     }
 }
 
-void Shutdown::onClick() {
+void Shutdown::onClick(AwakeTime now) {
     if (window_.caption() != teks::kMulai) {
         stop();
         return;
@@ -63,9 +78,10 @@ void Shutdown::onClick() {
     }
 
     sisa_ = total.value();
+    deadline_ = now + sisa_ * kSecond;
     window_.setCaption(teks::kStop);
     kondisioff();
-    window_.setTimerEnabled(true);
+    armForNextSecond(now);
     window_.setStayAwake(true);
 }
 
@@ -81,26 +97,34 @@ void Shutdown::stop() {
     window_.setCaption(teks::kMulai);
     sisa_ = 0;
     kondision();
-    window_.setTimerEnabled(false);
+    window_.stopTimer();
     if (counting) {
         window_.setStayAwake(false);
     }
 }
 
-void Shutdown::onTick() {
+void Shutdown::onTick(AwakeTime now) {
     // A tick outside a running countdown (one already queued when the timer went off)
     // must not count below zero and ask for a second power-off.
     if (sisa_ <= 0) {
         return;
     }
-    --sisa_;
+    const std::int32_t left = secondsShown(deadline_ - now);
+    // Early, the tick shows what is shown already, and waits for the change.
+    if (left >= sisa_) {
+        armForNextSecond(now);
+        return;
+    }
+    sisa_ = left;
     if (sisa_ == 0) {
-        window_.setTimerEnabled(false);
+        window_.stopTimer();
         // Let go first: the session ends the program, or a refusal leaves it ended.
         window_.setStayAwake(false);
         if (!powerOff_()) {
             window_.showError(teks::kGagalPesan, teks::kGagalJudul);
         }
+    } else {
+        armForNextSecond(now);
     }
 
     const SisaTeks shown = pecahSisa(sisa_);
@@ -111,6 +135,10 @@ void Shutdown::onTick() {
     window_.setPickerText(Picker::Combo3, shown.detik);
 
     window_.setTitle(window_.isMinimized() ? shownTime() : teks::kJudul);
+}
+
+void Shutdown::armForNextSecond(AwakeTime now) {
+    window_.armTimer(deadline_ - (sisa_ - 1) * kSecond - now);
 }
 
 std::string Shutdown::timeLeft() const {

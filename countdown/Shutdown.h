@@ -1,8 +1,10 @@
-// What the main window does: start, stop, count down once a tick, and ask for the
-// power-off at zero. It reaches the window only through WindowOps, so it runs the
-// same against the Qt window, the Win32 window and the tests' recording fake.
+// What the main window does: start, stop, count down to a deadline, and ask for the
+// power-off when it is reached. It reaches the window only through WindowOps, and is given
+// the time in each call that needs it, so it runs the same against the Qt window, the
+// Win32 window and the tests' recording fake with a clock of their own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,8 +18,9 @@ namespace lumora {
 // has to start first).
 using PowerOffRequest = std::function<bool()>;
 
-// The windows' timer interval: each tick takes one second off sisa.
-inline constexpr int kTickMs = 1000;
+// A reading of the clock the countdown keeps its deadline on: one that runs while the
+// machine is awake, from whatever start it has. Only differences between readings count.
+using AwakeTime = std::chrono::milliseconds;
 
 class Shutdown {
   public:
@@ -26,11 +29,14 @@ class Shutdown {
     // Bound to the window's events.
     void onLoad();
     void onActivate();  // only the first activation fills the lists
-    void onClick();
-    void onTick();
+    // now: the awake clock as the event is handled.
+    void onClick(AwakeTime now);
+    // The timer's tick, whenever it comes: early, late, or after ticks that never came.
+    // The pickers show the deadline less now, rounded up to whole seconds, and the
+    // power-off is asked for once the deadline is reached.
+    void onTick(AwakeTime now);
     // The machine has slept and woken again. A countdown that was running stops, as Stop
-    // would: its ticks stood still during the sleep, and going on would power off a
-    // machine that somebody has just woken to use.
+    // would: going on would power off a machine that somebody has just woken to use.
     void onSlept();
 
     // While a countdown runs, the time left as the minimized title shows it ("Sisa waktu =
@@ -48,10 +54,14 @@ class Shutdown {
     void stop();
     // The pickers' texts as one title, read back from them.
     std::string shownTime() const;
+    // Sets the timer to tick when the seconds shown next change: when the time left, from
+    // now, falls to sisa less one second.
+    void armForNextSecond(AwakeTime now);
 
     WindowOps& window_;
     PowerOffRequest powerOff_;
     std::int32_t sisa_ = 0;  // the seconds left; the pickers show it while counting
+    AwakeTime deadline_{};   // while counting: when sisa reaches zero
     bool listsFilled_ = false;
 };
 

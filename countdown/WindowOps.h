@@ -2,6 +2,7 @@
 // the Win32 window and the tests' recording fake each implement them.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace lumora {
@@ -21,7 +22,11 @@ class WindowOps {
     virtual void setPickerEnabled(Picker picker, bool enabled) = 0;
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& caption) = 0;
-    virtual void setTimerEnabled(bool enabled) = 0;
+    // Timer1 ticks once, when `delay` has gone by (at once if it is not positive), and
+    // then waits to be armed again; a new delay replaces the one still to come.
+    virtual void armTimer(std::chrono::milliseconds delay) = 0;
+    // No tick comes until the timer is armed again.
+    virtual void stopTimer() = 0;
     virtual void setTitle(const std::string& title) = 0;
     virtual bool isMinimized() const = 0;
     // Modal: returns once the user has closed the message.

@@ -1,8 +1,11 @@
-// Keeping the machine from going to sleep by itself while a countdown runs, and telling when
-// it slept all the same. Only the idle sleep is held off: the screen may still blank, and
-// the user's own Suspend, the lid and the power button still work.
+// Keeping the machine from going to sleep by itself while a countdown runs, telling when it
+// slept all the same, and the clock the countdown keeps its deadline on. Only the idle sleep
+// is held off: the screen may still blank, and the user's own Suspend, the lid and the power
+// button still work.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace lumora::StayAwake {
@@ -22,12 +25,33 @@ class Hold {
     // there is none to watch (Windows tells the window itself).
     int wakeDescriptor() const;
     // Whether the machine has slept and woken since the hold began: reads what has come
-    // in, without waiting.
+    // in, without waiting. Asked at each of the countdown's ticks, which come a second
+    // apart at most while it runs.
     bool slept();
 
   private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// The time the machine has been awake, from whatever start the clock has: only differences
+// count. It stands still while the machine sleeps where the system has such a clock (Linux's
+// monotonic clock; Windows 7 and later) and runs on through a sleep where it has none
+// (Windows before 7, whose hold then takes a long gap between two ticks for a sleep). It
+// goes on while the program cannot run: a busy or stalled program loses no time by it.
+class AwakeClock {
+  public:
+    std::chrono::milliseconds now();
+
+  private:
+    // A count of 32 bits that wraps (Windows before 7), widened by the unsigned difference
+    // from the reading before: its wrap every 49.7 days takes nothing from a countdown.
+    struct Widened {
+        bool read = false;
+        std::uint32_t last = 0;
+        std::int64_t total = 0;
+    };
+    Widened widened_;
 };
 
 }  // namespace lumora::StayAwake

@@ -4,7 +4,11 @@
 // manager's. Every one of them lets go when the holder's connection closes, so the
 // connection stays open for as long as the hold. A sleep that comes anyway is told by the
 // login manager's PrepareForSleep(false) once the machine is awake again, and by the
-// clock that counts the time asleep, whichever the program hears of first.
+// clock that counts the time asleep, whichever the program hears of first. The countdown's
+// clock is the monotonic one, which stands still in a sleep and runs on while the program
+// is held up.
+#include "StayAwake_linux.h"
+
 #include <dbus/dbus.h>
 
 #include <chrono>
@@ -37,7 +41,7 @@ constexpr std::chrono::milliseconds kSleepWorthStopping{1000};
 
 std::chrono::nanoseconds sinceBoot(clockid_t clock) {
     timespec now{};
-    clock_gettime(clock, &now);
+    clockGettime(clock, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
@@ -84,6 +88,8 @@ Message inhibitCall(const Inhibitor& inhibitor, const char* appId, const char* r
 }
 
 }  // namespace
+
+ClockGettimeRoutine clockGettime = &clock_gettime;
 
 struct Hold::State {
     Connection session;
@@ -195,6 +201,10 @@ bool Hold::slept() {
         state_->slept = true;
     }
     return state_->slept;
+}
+
+std::chrono::milliseconds AwakeClock::now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot(CLOCK_MONOTONIC));
 }
 
 }  // namespace lumora::StayAwake

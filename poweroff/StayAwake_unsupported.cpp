@@ -1,5 +1,6 @@
 // The stay-awake hold where this program knows no way to ask for one: it holds nothing back
-// and hears of no sleep, and the countdown runs as it would without it.
+// and hears of no sleep, and the countdown runs as it would without it, on the standard
+// library's steady clock.
 #include "StayAwake.h"
 
 namespace lumora::StayAwake {
@@ -16,6 +17,11 @@ int Hold::wakeDescriptor() const {
 
 bool Hold::slept() {
     return false;
+}
+
+std::chrono::milliseconds AwakeClock::now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 }  // namespace lumora::StayAwake

@@ -1,6 +1,6 @@
-// The Windows stay-awake hold's test seams: the hold calls SetThreadExecutionState and reads
-// its two clocks through pointers, which tests point at fakes that record each call or
-// stand in for a sleep.
+// The Windows stay-awake hold's test seams: the hold calls SetThreadExecutionState, and the
+// hold and the awake clock read the two clocks, through pointers, which tests point at fakes
+// that record each call or stand in for a sleep or a stall.
 #pragma once
 
 #include <windows.h>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class FakeWindow : public WindowOps {
     std::array<PickerState, 3> pickers;
     std::string captionText = teks::kMulai;
     bool timerOn = false;
-    bool awake = false;  // whether the machine is kept from its idle sleep
+    std::chrono::milliseconds timerDelay{};  // of the tick to come, while the timer is on
+    bool awake = false;                      // whether the machine is kept from its idle sleep
     std::string title = teks::kJudul;
     bool minimized = false;
     int errorsShown = 0;
@@ -64,9 +66,14 @@ class FakeWindow : public WindowOps {
         captionText = caption;
         log.push_back("caption " + caption);
     }
-    void setTimerEnabled(bool enabled) override {
-        timerOn = enabled;
-        log.push_back(enabled ? "timer on" : "timer off");
+    void armTimer(std::chrono::milliseconds delay) override {
+        timerOn = true;
+        timerDelay = delay;
+        log.push_back("timer on");
+    }
+    void stopTimer() override {
+        timerOn = false;
+        log.push_back("timer off");
     }
     void setTitle(const std::string& t) override { title = t; }
     bool isMinimized() const override { return minimized; }

@@ -1,4 +1,5 @@
-// The main window's behaviour against a recording window and a counting power-off.
+// The main window's behaviour against a recording window, a counting power-off and a clock
+// the tests move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 
 using lumora::fakes::FakeWindow;
 using rows::operator<<;
+using std::chrono::milliseconds;
 
 // What the window shows in each state; the machine is kept awake exactly while a countdown
 // runs.
@@ -42,10 +44,14 @@ class ShutdownTest : public ::testing::Test {
     // Whether the machine was still kept awake when the last request went out: the
     // session's end would otherwise find the program still holding it up.
     bool awakeAtRequest = false;
+    // The awake clock: any start will do, for only differences count.
+    AwakeTime now = std::chrono::hours(7);
+    AwakeTime requestedAt{};  // when the last request went out
     Shutdown shutdown{window, [this] {
                           ++powerOffs;
                           timerOnAtRequest = window.timerOn;
                           awakeAtRequest = window.awake;
+                          requestedAt = now;
                           window.log.push_back("power off");
                           return powerOffAccepts;
                       }};
@@ -55,12 +61,24 @@ class ShutdownTest : public ::testing::Test {
         shutdown.onActivate();
     }
 
+    void click() { shutdown.onClick(now); }
+    // A tick as the timer brings it, once its delay has gone by.
+    void tick() {
+        now += window.timerDelay;
+        shutdown.onTick(now);
+    }
+    // A tick `late` after the last event, whenever the timer was due.
+    void tickAfter(AwakeTime late) {
+        now += late;
+        shutdown.onTick(now);
+    }
+
     // Ticks until the timer stops, as the real timer would, and gives how many ticks that
     // took. A timer left on fails the test after `most` ticks instead of spinning.
     int runToEnd(int most = 100) {
         int ticks = 0;
         while (window.timerOn && ticks < most) {
-            shutdown.onTick();
+            tick();
             ++ticks;
         }
         EXPECT_FALSE(window.timerOn) << "the timer was still on after " << ticks << " ticks";
@@ -98,9 +116,9 @@ TEST_F(ShutdownTest, FirstActivationFillsTheListsOnce) {
 
 TEST_F(ShutdownTest, HalfAnHourStartsAndFirstTickShowsTheRest) {
     window.type("00", "30", "00");
-    shutdown.onClick();
+    click();
     expectLooks(kRunning);
-    shutdown.onTick();
+    tick();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "29", "59"}));
     EXPECT_EQ(window.title, "Lumora");
     expectLooks(kRunning);
@@ -121,7 +139,7 @@ class StartTexts : public ShutdownTest, public ::testing::WithParamInterface<Sta
 TEST_P(StartTexts, StartsOnlyOnAPositiveTotal) {
     const auto& c = GetParam();
     window.type(c.jam, c.menit, c.detik);
-    shutdown.onClick();
+    click();
     if (c.starts) {
         expectLooks(kRunning);
         return;
@@ -151,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShutdownTest, OneSecondEndsAtTheFirstTickWithOneRequestAfterTheTimerStops) {
     window.type("0", "00", "01");
-    shutdown.onClick();
+    click();
     EXPECT_EQ(runToEnd(), 1);
     EXPECT_EQ(powerOffs, 1);
     EXPECT_FALSE(timerOnAtRequest);
@@ -161,18 +179,102 @@ TEST_F(ShutdownTest, OneSecondEndsAtTheFirstTickWithOneRequestAfterTheTimerStops
     expectLooks(kEnded);
 }
 
+// The countdown keeps to its deadline on the awake clock, whenever the ticks come: each
+// tick shows the time left rounded up to whole seconds, and the timer is set for the next
+// change of it. Each step is a tick at a time after the click, and what it leaves.
+struct ClockStep {
+    int atMs;        // after the click
+    int shown;       // the seconds the pickers show after it
+    int nextTickMs;  // when the timer ticks next, after the click; -1: it is off
+};
+struct ClockCase {
+    const char* name;
+    const char* detik;  // typed into the seconds picker, the others "00"
+    std::vector<ClockStep> steps;
+    int powerOffAtMs;  // -1: none
+};
+
+class ClockTicks : public ShutdownTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockTicks, ShowTheDeadlineLessNowRoundedUp) {
+    const ClockCase& c = GetParam();
+    window.type("00", "00", c.detik);
+    const AwakeTime clicked = now;
+    click();
+    ASSERT_TRUE(window.timerOn);
+    EXPECT_EQ(window.timerDelay, milliseconds(1000)) << "the first change is a second away";
+    std::string secondsShown = c.detik;
+    for (const ClockStep& step : c.steps) {
+        SCOPED_TRACE(step.atMs);
+        const std::size_t logged = window.log.size();
+        now = clicked + milliseconds(step.atMs);
+        shutdown.onTick(now);
+        const std::array<std::string, 3> shown = window.shown();
+        EXPECT_EQ(std::stoi(shown[1]) * 60 + std::stoi(shown[2]), step.shown);
+        if (shown[2] == secondsShown) {
+            // No change, no write: a screen reader hears nothing of an early tick.
+            EXPECT_EQ(
+                std::count_if(window.log.begin() + static_cast<std::ptrdiff_t>(logged),
+                              window.log.end(),
+                              [](const std::string& line) { return line.rfind("text", 0) == 0; }),
+                0);
+        }
+        secondsShown = shown[2];
+        EXPECT_EQ(window.timerOn, step.nextTickMs >= 0);
+        if (window.timerOn) {
+            EXPECT_EQ(now + window.timerDelay - clicked, milliseconds(step.nextTickMs));
+        }
+    }
+    EXPECT_EQ(powerOffs, c.powerOffAtMs >= 0 ? 1 : 0);
+    if (c.powerOffAtMs >= 0) {
+        EXPECT_EQ(requestedAt - clicked, milliseconds(c.powerOffAtMs));
+        // Ticks still queued, however late, ask nothing more.
+        tickAfter(std::chrono::hours(1));
+        EXPECT_EQ(powerOffs, 1);
+        expectLooks(kEnded);
+    } else {
+        EXPECT_TRUE(window.timerOn);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ClockTicks,
+    testing::Values(
+        ClockCase{"on_time", "20", {{1000, 19, 2000}, {2000, 18, 3000}}, -1},
+        // A late tick aims the next one back at the whole second.
+        ClockCase{"late_ticks", "20", {{1300, 19, 2000}, {2999, 18, 3000}, {3000, 17, 4000}}, -1},
+        ClockCase{"lost_ticks", "20", {{1000, 19, 2000}, {6000, 14, 7000}}, -1},
+        // Held still 5 s from 3 s on: the end is still 20 s after the click.
+        ClockCase{"held_still_five_seconds", "20",
+                  {{1000, 19, 2000}, {2000, 18, 3000}, {3000, 17, 4000}, {8000, 12, 9000},
+                   {9000, 11, 10000}, {19000, 1, 20000}, {20000, 0, -1}}, 20000},
+        // Past its zero, the first tick that comes asks at once, and once.
+        ClockCase{"stall_past_zero", "05", {{1000, 4, 2000}, {9000, 0, -1}}, 9000},
+        ClockCase{"stall_past_zero_from_the_click", "05", {{60000, 0, -1}}, 60000},
+        // Early: nothing changes, and the timer waits for the change.
+        ClockCase{"early_tick", "20", {{400, 20, 1000}, {999, 20, 1000}, {1000, 19, 2000}}, -1},
+        ClockCase{"early_tick_before_zero", "01", {{999, 1, 1000}, {1000, 0, -1}}, 1000},
+        ClockCase{"early_ticks_before_zero_after_a_stall", "03",
+                  {{2500, 1, 3000}, {2999, 1, 3000}, {3000, 0, -1}}, 3000},
+        // A part of a second left shows as a whole one.
+        ClockCase{"rounded_up", "20", {{1001, 19, 2000}, {1999, 19, 2000}, {2001, 18, 3000}}, -1},
+        ClockCase{"minutes_band", "75", {{15500, 60, 16000}, {16000, 59, 17000}}, -1}),
+    rows::Name{});
+// clang-format on
+
 TEST_F(ShutdownTest, StrayTicksAfterTheEndAskNothingMore) {
     window.type("00", "00", "02");
-    shutdown.onClick();
+    click();
     runToEnd();
-    shutdown.onTick();
-    shutdown.onTick();
+    tick();
+    tick();
     EXPECT_EQ(powerOffs, 1);
     expectLooks(kEnded);
 }
 
 TEST_F(ShutdownTest, TickWhileIdleDoesNothing) {
-    shutdown.onTick();
+    tick();
     EXPECT_EQ(powerOffs, 0);
     EXPECT_TRUE(window.log.empty());
     expectLooks(kIdle);
@@ -180,32 +282,32 @@ TEST_F(ShutdownTest, TickWhileIdleDoesNothing) {
 
 TEST_F(ShutdownTest, OneHourShowsTheBandsAsItPassesThem) {
     window.type("01", "00", "00");
-    shutdown.onClick();
-    shutdown.onTick();
+    click();
+    tick();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "59", "59"}));
     // Down to 60 seconds, then one more: from 59 on the hours picker is left alone.
     for (int i = 0; i < 3599 - 60; ++i) {
-        shutdown.onTick();
+        tick();
     }
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "01", "00"}));
     window.picker(Picker::Combo1).text = "marker";
-    shutdown.onTick();
+    tick();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"marker", "00", "59"}));
 }
 
 TEST_F(ShutdownTest, StopKeepsTheShownTimeAndRestartCountsFromIt) {
     window.type("00", "12", "40");
-    shutdown.onClick();
+    click();
     for (int i = 0; i < 6; ++i) {
-        shutdown.onTick();
+        tick();
     }
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "34"}));
-    shutdown.onClick();
+    click();
     expectLooks(kIdle);
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "34"}));
-    shutdown.onClick();
+    click();
     expectLooks(kRunning);
-    shutdown.onTick();
+    tick();
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "12", "33"}));
     EXPECT_EQ(powerOffs, 0);
 }
@@ -235,10 +337,10 @@ TEST_P(Titles, FollowTheTicks) {
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         switch (c.steps[i].what) {
             case Do::Click:
-                shutdown.onClick();
+                click();
                 break;
             case Do::Tick:
-                shutdown.onTick();
+                tick();
                 break;
             case Do::Minimize:
                 window.minimized = true;
@@ -282,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShutdownTest, RefusedRequestShowsOneMessageAndLeavesTheWindowEnded) {
     powerOffAccepts = false;
     window.type("0", "00", "02");
-    shutdown.onClick();
+    click();
     runToEnd();
     EXPECT_EQ(powerOffs, 1);
     EXPECT_FALSE(timerOnAtRequest);
@@ -293,17 +395,17 @@ TEST_F(ShutdownTest, RefusedRequestShowsOneMessageAndLeavesTheWindowEnded) {
     EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"0", "00", "00"}));
     expectLooks(kEnded);
 
-    shutdown.onClick();
+    click();
     expectLooks(kIdle);
     EXPECT_EQ(window.errorsShown, 1);
 }
 
 TEST_F(ShutdownTest, StopBeforeTheEndSendsNothing) {
     window.type("00", "00", "02");
-    shutdown.onClick();
-    shutdown.onTick();
-    shutdown.onClick();
-    shutdown.onTick();  // a tick already queued when the timer stopped
+    click();
+    tick();
+    click();
+    tick();  // a tick already queued when the timer stopped
     EXPECT_EQ(powerOffs, 0);
     expectLooks(kIdle);
 }
@@ -312,19 +414,19 @@ TEST_F(ShutdownTest, StopBeforeTheEndSendsNothing) {
 // for the power-off: once per countdown each, whichever way it ends.
 TEST_F(ShutdownTest, StaysAwakeOnlyWhileCounting) {
     window.type("00", "00", "03");
-    shutdown.onClick();
+    click();
     EXPECT_EQ(awakeCalls(), std::make_pair(1L, 0L));
-    shutdown.onTick();
-    shutdown.onClick();
+    tick();
+    click();
     EXPECT_EQ(awakeCalls(), std::make_pair(1L, 1L));
-    shutdown.onClick();  // the two seconds that were left
+    click();  // the two seconds that were left
     runToEnd();
     EXPECT_EQ(awakeCalls(), std::make_pair(2L, 2L));
     const auto off = std::find(window.log.rbegin(), window.log.rend(), "awake off");
     const auto request = std::find(window.log.rbegin(), window.log.rend(), "power off");
     EXPECT_GT(off - window.log.rbegin(), request - window.log.rbegin())
         << "the last countdown let go after its power-off request";
-    shutdown.onClick();  // from the end back to idle: nothing was held any more
+    click();  // from the end back to idle: nothing was held any more
     EXPECT_EQ(awakeCalls(), std::make_pair(2L, 2L));
     expectLooks(kIdle);
 }
@@ -334,13 +436,13 @@ TEST_F(ShutdownTest, StaysAwakeOnlyWhileCounting) {
 TEST_F(ShutdownTest, TimeLeftOnlyWhileCounting) {
     window.type("00", "30", "00");
     EXPECT_EQ(shutdown.timeLeft(), "");
-    shutdown.onClick();
-    shutdown.onTick();
+    click();
+    tick();
     EXPECT_EQ(shutdown.timeLeft(), judulSisa("00", "29", "59"));
-    shutdown.onClick();
+    click();
     EXPECT_EQ(shutdown.timeLeft(), "");
     window.type("0", "00", "01");
-    shutdown.onClick();
+    click();
     runToEnd();
     expectLooks(kEnded);
     EXPECT_EQ(shutdown.timeLeft(), "");
@@ -364,9 +466,9 @@ TEST_P(Slept, StopsOnlyARunningCountdown) {
     powerOffAccepts = c.state != State::Refused;
     window.type("00", "01", "05");
     if (c.state != State::Idle) {
-        shutdown.onClick();
+        click();
         for (int i = 0; i < 3; ++i) {
-            shutdown.onTick();
+            tick();
         }
     }
     if (c.state == State::Ended || c.state == State::Refused) {
@@ -383,16 +485,16 @@ TEST_P(Slept, StopsOnlyARunningCountdown) {
     // Never a power-off or a message because of the sleep, nor from ticks that were due.
     const int powerOffsBefore = powerOffs;
     for (int i = 0; i < 70; ++i) {
-        shutdown.onTick();
+        tick();
     }
     EXPECT_EQ(powerOffs, powerOffsBefore);
     EXPECT_EQ(window.errorsShown, errorsBefore);
     EXPECT_EQ(window.shown(), c.shownAfter);
     if (c.state == State::Counting) {
         // One press goes on from what was left.
-        shutdown.onClick();
+        click();
         expectLooks(kRunning);
-        shutdown.onTick();
+        tick();
         EXPECT_EQ(window.shown(), (std::array<std::string, 3>{"00", "01", "01"}));
     }
 }
@@ -409,13 +511,13 @@ INSTANTIATE_TEST_SUITE_P(
 // computation, the band changes included, and one request at the very end.
 TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
     window.type("23", "59", "59");
-    shutdown.onClick();
+    click();
     ASSERT_TRUE(window.timerOn);
     window.minimized = true;
     std::string hoursShown = "23";
     for (int left = 86398; left >= 0; --left) {
         ASSERT_TRUE(window.timerOn) << left;
-        shutdown.onTick();
+        tick();
         char minutes[3];
         char seconds[3];
         if (left >= 60) {
@@ -431,7 +533,7 @@ TEST_F(ShutdownTest, LongestCountdownShowsEveryTickAndEndsOnce) {
         ASSERT_EQ(powerOffs, left == 0 ? 1 : 0) << left;
     }
     EXPECT_FALSE(window.timerOn);
-    shutdown.onTick();
+    tick();
     EXPECT_EQ(powerOffs, 1);
     expectLooks(kEnded);
 }

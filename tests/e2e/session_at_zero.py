@@ -19,7 +19,7 @@ class AtZero:
     SESSION = METHOD = None
 
     def report(self, s, case):
-        request = wait_until(lambda: s.power_off_request(self.METHOD), 5,
+        request = wait_until(lambda: s.session_bus.request(self.METHOD), 5,
                              "%s was never called" % self.METHOD)
         print("%s, %s: Lumora called %s, answered (%s) %.4f s after its first message; "
               "logind got %s" % (self.SESSION.NAME, case, request[0], request[2],

@@ -1,17 +1,17 @@
 """The real program holding off the desktop's idle sleep while it counts, with mock desktops
 on a private session bus built from the program's own table of desktop sessions: each
 desktop's power manager gets one Inhibit at Mulai and the cookie back once, at Stop, at
-zero before the power-off request, and when the window is closed. A desktop that cannot be
-asked, or a session bus that never answers, leaves the countdown as it would be without."""
+zero before the power-off request, and when the window is closed. A power manager that is
+installed but does not run is not started for the hold. A desktop that cannot be asked, or
+a session bus that never answers, leaves the countdown as it would be without."""
 
 import contextlib
 import os
 import signal
 import sys
-import time
 import unittest
 
-from lumora_testing import LumoraSession, hold, wait_until
+from lumora_testing import LumoraSession, hold, wait_for, wait_until
 from lumora_testing.layout import layout, points
 from lumora_testing.sessionbus import (ACCEPT, GNOME, KDE, KSMSERVER, XFCE, PrivateSessionBus,
                                        SessionManager, answer, session_calls)
@@ -43,6 +43,14 @@ def accept_noting_releases(held):
             % (NOTED, held.release, held.manager.name, held.manager.path, held.release))
 
 
+def power_manager_mock(call):
+    """The mock of call's power manager, which answers the stay-awake hold with COOKIE."""
+    held = call.inhibitor
+    return held.manager, {
+        held.inhibit: ("susu" if held.takes_flags else "ss", answer(COOKIE), "u"),
+        held.release: ("u", ACCEPT)}
+
+
 def desktop_mocks(call, power_manager=True):
     """The mocks of call's desktop as [(manager, {method: how})]: the owner of its session
     name, its power-off method alone (a desktop further down the table lacks the methods of
@@ -67,20 +75,21 @@ def desktop_mocks(call, power_manager=True):
     add(call.manager, {call.method: ("b" if call.allow_save else "",
                                      accept_noting_releases(held) if noting else ACCEPT)})
     if power_manager:
-        add(held.manager, {held.inhibit: ("susu" if held.takes_flags else "ss", answer(COOKIE),
-                                          "u"),
-                           held.release: ("u", ACCEPT)})
+        add(*power_manager_mock(call))
     return list(mocks.values())
 
 
 @contextlib.contextmanager
-def desktop(mocks):
-    """The program on a desktop with mocks [(manager, methods)] running on its session bus:
-    (the session, {bus name: mock})."""
+def desktop(mocks, installed=()):
+    """The program on a desktop with mocks [(manager, methods)] running on its session bus,
+    and the mocks `installed` (the same) as services the bus would start on demand: (the
+    session, {bus name: mock})."""
     with LumoraSession(session_bus=PrivateSessionBus()) as s:
         started = {}
         for manager, methods in mocks:
             started[manager.name] = s.session_bus.start_mock(manager, methods, s.env())
+        for manager, methods in installed:
+            started[manager.name] = s.session_bus.install_mock(manager, methods, s.env())
         s.start(PROGRAM)
         yield s, started
 
@@ -94,19 +103,6 @@ def inhibit_call(call, window):
 
 def power_off_call(call):
     return call.method + (" True" if call.allow_save else "")
-
-
-def click_and_time_caption(s):
-    """Clicks the button and gives (the time.time() of the click, the seconds until its
-    caption turned, to within a grab of the window's own pixels, some 30 ms)."""
-    def caption():
-        return s.desktop.grab(s.window).region(points().button_caption_box)
-    s.point_at(points().button)
-    before = caption()
-    clicked, started = time.time(), time.monotonic()
-    s.desktop.xdotool("click", "1")
-    wait_until(lambda: caption() != before, CAPTION_TURNS_S, "the caption did not turn")
-    return clicked, time.monotonic() - started
 
 
 # How a countdown ends: the time typed into which picker, and what ends it.
@@ -126,7 +122,8 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                     inhibit = inhibit_call(call, s.window)
                     release = "%s %d" % (call.inhibitor.release, COOKIE)
                     s.type_into(picker, typed)
-                    clicked, caption_s = click_and_time_caption(s)
+                    clicked, turned = s.press_timed(CAPTION_TURNS_S)
+                    caption_s = turned - clicked
                     wait_until(lambda: inhibit in held.calls(), 5, "no Inhibit came")
                     taken = [t for t, c in held.timed_calls() if c == inhibit][0]
                     print("%s, %s: Inhibit %.1f ms after the click, caption %.0f ms" % (
@@ -160,6 +157,72 @@ class InhibitorOfEachDesktop(unittest.TestCase):
                               % (call.desktops, (requested - given_back) * 1000),
                               file=sys.stderr)
                     self.assertEqual(s.bus.power_off_calls(), [])
+
+
+# Desktops whose power manager is a program of its own, which may be installed and not run
+# (GNOME's hold is its session manager's, which runs with the session).
+OWN_POWER_MANAGERS = [c for c in SESSION_CALLS if c.inhibitor.manager.name != c.session_name]
+
+
+@contextlib.contextmanager
+def power_manager_installed(call):
+    """The program on call's desktop, where the bus could start the power manager: its
+    service is installed, as the mock the bus starts on demand, and nothing runs it. Every
+    message on the session bus is written down. (the session, the power manager's mock)"""
+    with desktop(desktop_mocks(call, power_manager=False),
+                 installed=[power_manager_mock(call)]) as (s, mocks):
+        s.session_bus.watch(os.path.join(s.session_bus.dir, "bus.log"))
+        yield s, mocks[call.inhibitor.manager.name]
+
+
+class PowerManagerNotRunning(unittest.TestCase):
+    def test_is_not_started_for_the_hold(self):
+        for call in OWN_POWER_MANAGERS:
+            with self.subTest(call.desktops), power_manager_installed(call) as (s, installed):
+                self.assert_not_started_for_the_hold(call, s, installed)
+
+    def assert_not_started_for_the_hold(self, call, s, installed):
+        s.type_into(points().minutes_text, "30")
+        click_and_time_caption(s)
+        members, _, answered = wait_for(
+            lambda: s.session_bus.request(call.inhibitor.inhibit),
+            lambda request: request and request[2], 5,
+            "the program's hold was never asked for, or never answered")
+        # The bus would start a service for the call at once, before it answers.
+        hold(lambda: not installed.started_by_the_bus(), 1,
+             "the bus started the power manager for the hold")
+        self.assertEqual(answered, "err", "the hold was answered: %r" % members)
+        s.click_and_wait_change(points().button, points().button_caption_box, CAPTION_TURNS_S)
+        hold(lambda: not installed.started_by_the_bus(), 1,
+             "the bus started the power manager at Stop")
+        self.assertIsNone(s.process.poll())
+        self.assertEqual(s.bus.power_off_calls(), [])
+
+    def test_one_that_went_away_is_not_started_again_to_take_the_hold_back(self):
+        for call in OWN_POWER_MANAGERS:
+            with self.subTest(call.desktops), power_manager_installed(call) as (s, installed):
+                self.assert_not_started_to_take_it_back(call, s, installed)
+
+    def assert_not_started_to_take_it_back(self, call, s, installed):
+        name = call.inhibitor.manager.name
+        s.session_bus.connection.start_service_by_name(name)
+        wait_until(lambda: s.session_bus.connection.name_has_owner(name), 15,
+                   "the power manager did not start")
+        first = installed.service.pid()
+        s.type_into(points().minutes_text, "30")
+        click_and_time_caption(s)
+        inhibit = inhibit_call(call, s.window)
+        wait_until(lambda: inhibit in installed.calls(), 5, "no Inhibit came")
+        installed.service.end()
+        wait_until(lambda: not s.session_bus.connection.name_has_owner(name), 5,
+                   "the power manager's name outlived it")
+        s.click_and_wait_change(points().button, points().button_caption_box, CAPTION_TURNS_S)
+        wait_until(lambda: s.session_bus.request(call.inhibitor.release), 5,
+                   "the cookie was not given back")
+        hold(lambda: installed.service.pid() == first and not installed.service.running(),
+             1, "the bus started the power manager again to take the cookie back")
+        self.assertEqual(installed.calls(), [inhibit])
+        self.assertIsNone(s.process.poll())
 
 
 def stuck_session_bus(s):
@@ -197,7 +260,8 @@ class NoHoldToBeHad(unittest.TestCase):
                     spoil(s)
                 s.type_into(points().hours_text, "0")
                 s.type_into(points().seconds_text, "6")
-                _, caption_s = click_and_time_caption(s)
+                clicked, turned = s.press_timed(CAPTION_TURNS_S)
+                caption_s = turned - clicked
                 print("%s: the caption turned %.0f ms after the click" % (name, caption_s * 1000),
                       file=sys.stderr)
                 s.watch_minimized_title()

@@ -12,7 +12,7 @@ import unittest
 from lumora_testing import hold, wait_for
 from lumora_testing.layout import points
 from lumora_testing.processes import running
-from lumora_testing.xfcesession import LOGIND_SEATS, XfceSession
+from lumora_testing.xfcesession import XfceSession
 
 PROGRAM = os.environ["LUMORA_PROGRAM"]
 CLIENT = os.environ["LUMORA_XSMP_CLIENT"]
@@ -40,8 +40,6 @@ def move_pointer(s):
     return time.time()
 
 
-@unittest.skipUnless(os.path.isdir(LOGIND_SEATS),
-                     "xfce4-power-manager suspends through logind only where %s is" % LOGIND_SEATS)
 class XfcePowerManager(unittest.TestCase):
     def session(self):
         s = XfceSession(PROGRAM, CLIENT, "quit")

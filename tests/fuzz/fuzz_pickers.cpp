@@ -5,6 +5,7 @@
 // counts down from exactly the weighted sum of the texts' floors (worked out here again, in
 // 128-bit arithmetic and by other means): the first tick shows one second less.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -124,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     shutdown.onLoad();
     window.type(texts[0], texts[1], texts[2]);
-    shutdown.onClick();
+    const lumora::AwakeTime clicked = std::chrono::hours(1);
+    shutdown.onClick(clicked);
 
     const bool readable = parts[0].readable() && parts[1].readable() && parts[2].readable();
     const Wide sum = parts[0].floor * 3600 + parts[1].floor * 60 + parts[2].floor;
@@ -140,9 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (window.captionText != lumora::teks::kStop || !window.pickersDisabled()) {
             std::abort();
         }
-        // The first tick shows exactly one second less than the texts' sum, and only the
-        // last asks for the power-off.
-        shutdown.onTick();
+        // The first tick, a second later, shows exactly one second less than the texts'
+        // sum, and only the last asks for the power-off.
+        if (window.timerDelay != std::chrono::seconds(1)) {
+            std::abort();
+        }
+        shutdown.onTick(clicked + window.timerDelay);
         if (!showsLeft(window.shown(), texts[0], sum - 1) || powerOffs != (sum == 1 ? 1 : 0)) {
             std::abort();
         }
@@ -167,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         // Nor did it leave anything counting.
-        shutdown.onTick();
+        shutdown.onTick(clicked + std::chrono::hours(1));
         if (powerOffs != 0 || window.shown() != typed) {
             std::abort();
         }

@@ -5,6 +5,9 @@ thing a test stands on:
 - privatebus, sessionbus: private system and session buses, with mock login and session
   managers, that no test's request can leave;
 - desktop: a throwaway X desktop (Xvfb, openbox, xdotool) and its screen grabs;
+- wayland: a real Wayland session, GNOME's compositor headless, with its Xwayland (an X
+  desktop for the same tools) or without, keys sent through the compositor, and what a
+  Wayland program said to it (WAYLAND_DEBUG);
 - layout: the window's layout as the build wrote it from layout.h, and the points tests
   click and look at (layout.points());
 - session: one run of the program on a desktop and buses of its own (LumoraSession);

@@ -126,10 +126,19 @@ class Desktop(Owner):
         left, right, top, bottom = (int(v) for v in props.split("=")[1].split(","))
         return x - left, y - top, x + w + right, y + h + bottom
 
+    def pointer(self):
+        """Where the pointer is on the screen: (x, y)."""
+        place = dict(line.split("=", 1) for line in
+                     self.xdotool("getmouselocation", "--shell").splitlines())
+        return int(place["X"]), int(place["Y"])
+
     def move_to(self, wid, x, y):
-        """Moves the pointer to (x, y) of the window's client area."""
+        """Moves the pointer to (x, y) of the window's client area, unless it is there
+        already: xdotool's --sync waits for a move, and where there is none, 15 s for
+        nothing."""
         left, top, _, _ = self.geometry(wid)
-        self.xdotool("mousemove", "--sync", left + x, top + y)
+        if self.pointer() != (left + x, top + y):
+            self.xdotool("mousemove", "--sync", left + x, top + y)
 
     def click(self, wid, x, y):
         """Clicks at (x, y) of the window's client area."""

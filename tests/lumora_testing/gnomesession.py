@@ -1,5 +1,5 @@
 """Lumora inside a real GNOME session without its shell: Debian's gnome-session-binary with
-its builtin session management, a session file of the session's own whose only required
+its own session management, not systemd's, a session file of the session's own whose only required
 component is the one program of the session, and no logout prompt, which only the shell
 could show. Its settings come from schemas compiled into the session's folder, with the
 prompt turned off there, and from memory, so that the settings of whoever runs the tests
@@ -66,10 +66,18 @@ class GnomeSession(RealSession):
         self._write_settings()
         self._write_session(client_program, client)
         # Without the check for a GPU, which only its shell needs.
-        self._start_session_manager([GNOME_SESSION, "--builtin", "--session=" + SESSION_NAME,
-                                     "--disable-acceleration-check"])
+        self._start_session_manager([GNOME_SESSION] + self._builtin_option() +
+                                    ["--session=" + SESSION_NAME, "--disable-acceleration-check"])
         self.session_bus.wait_owned(self.manager, GNOME.name, "gnome-session")
         wait_until(self._running, 30, "the GNOME session never started running")
+
+    def _builtin_option(self):
+        """What has gnome-session manage the session itself: --builtin where it has the
+        option (43), nothing where it has none (48), which then does so by itself, for no
+        systemd user manager answers on the session's bus. Its own help says which; it
+        reads the session's environment, buses included, to print it."""
+        options = run_tool([GNOME_SESSION, "--help"], env=self.session_env)
+        return ["--builtin"] if "--builtin" in options.split() else []
 
     def _write_settings(self):
         schemas = self.session_env["GSETTINGS_SCHEMA_DIR"]

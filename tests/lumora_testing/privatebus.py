@@ -137,6 +137,7 @@ class PrivateSystemBus(PrivateBus):
     def __init__(self):
         self.mock = None
         self.upower = None
+        self.logind_log = None
         super().__init__()
 
     def env(self, base=None):
@@ -152,6 +153,7 @@ class PrivateSystemBus(PrivateBus):
         With log_path, the mock writes each call there with its time to the millisecond."""
         env = self.env()
         self.assert_own(env)
+        self.logind_log = log_path
         self.mock = start(self._stack,
                           [PYTHON, "-m", "dbusmock", "--system", "--template", "logind"] +
                           (["-l", log_path] if log_path else []),
@@ -198,6 +200,15 @@ class PrivateSystemBus(PrivateBus):
         """The mock login manager says that the machine goes to sleep (starting) or has
         woken, as logind does around every suspend it carries out."""
         self._mock().EmitSignal(MANAGER, "PrepareForSleep", "b", [dbus.Boolean(starting)])
+
+    def timed_logind_calls(self):
+        """With a log (start_logind(log_path)), the calls the mock login manager took so
+        far, each as (the time.time() it came, "Method args")."""
+        if self.logind_log is None or not os.path.exists(self.logind_log):
+            return []
+        with open(self.logind_log) as f:
+            lines = [line.split(" ", 1) for line in f.read().splitlines() if " " in line]
+        return [(float(when), call) for when, call in lines]
 
     def power_off_calls(self):
         """The arguments of every PowerOff call the mock has seen."""

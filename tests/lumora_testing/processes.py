@@ -83,6 +83,23 @@ def run_tool(argv, env=None, timeout=30, ok_codes=(0,)):
     return out.stdout.strip()
 
 
+def root_is_mount_point():
+    """Whether / is a mount point where this process runs: it is not in a chroot whose root
+    was never bound on itself, where the machine's own mounts lie outside the root and
+    /proc/self/mountinfo leaves them out."""
+    with open("/proc/self/mountinfo") as f:
+        return any(line.split()[4] == "/" for line in f)
+
+
+def mount_propagation():
+    """unshare's options for a mount namespace whose mounts reach no other: every mount
+    made private, which unshare cannot do where / is no mount point ("cannot change root
+    filesystem propagation"). There it leaves them as they are; what a namespace then
+    mounts goes only where it has first made the mount under it private (unshare does so
+    for --mount-proc's /proc)."""
+    return ["--propagation", "private" if root_is_mount_point() else "unchanged"]
+
+
 def _text(message, last):
     text = message() if callable(message) else message
     return "%s (last seen: %r)" % (text, last)
@@ -155,6 +172,24 @@ def hold(predicate, seconds, message):
         if time.monotonic() > deadline:
             return value
         time.sleep(POLL_INTERVAL)
+
+
+def held_still(pids, seconds, predicate, message):
+    """Holds the processes pids still (SIGSTOP), as a busy or stalled machine holds a
+    program, for `seconds` from when all of them have stopped, checking predicate
+    meanwhile as hold() does; lets them go on (SIGCONT) whichever way that ends. Gives
+    the time.time() they were let go at."""
+    try:
+        for pid in pids:
+            os.kill(pid, signal.SIGSTOP)
+        wait_until(lambda: all(_state("/proc/%d/stat" % pid) == "T" for pid in pids), 5,
+                   "the processes did not stop")
+        hold(predicate, seconds, message)
+    finally:
+        for pid in pids:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGCONT)
+    return time.time()
 
 
 class Owner:

@@ -3,17 +3,19 @@ nothing of the machine's own, a private session bus and a private system bus wit
 login manager, home, settings and runtime folders of the session's own, one program of the
 session (xsmp_client, which quits or cancels when asked to save), and stand-ins for every
 command that could switch a machine off first in its PATH, each of which only writes down
-that it was called. Every message on the session bus is written down with its time, and the
-mock login manager writes down every call. A desktop's own module starts its session
-manager."""
+that it was called. Every message on the session bus is written down with its time (see
+sessionbus's watch()), and the mock login manager writes down every call. A desktop's own
+module starts its session manager."""
 
 import os
 import signal
 import subprocess
 
-from .processes import alive, start, wait_until
+import dbus
+
+from .processes import alive, mount_propagation, root_is_mount_point, start, wait_until
 from .session import LumoraSession
-from .sessionbus import PrivateSessionBus, assert_buses_own
+from .sessionbus import POWER_MANAGEMENT, PrivateSessionBus, assert_buses_own
 
 # What a session manager or anything else might run to switch the machine off without logind.
 STAND_INS = ("pkexec", "systemctl", "shutdown", "poweroff", "halt", "reboot", "loginctl")
@@ -23,6 +25,26 @@ STAND_IN = """#!/bin/sh
 echo "{name} $*" >> "{log}"
 exit 1
 """
+
+# Where gnome-session, xfce4-session and xfce4-power-manager look to tell that logind runs.
+# Without it they would not ask the mock login manager: gnome-session 48 then ends no session,
+# Xfce's go on to ConsoleKit or their own helpers.
+LOGIND_SEATS = "/run/systemd/seats"
+
+
+def beside_logind_seats(argv):
+    """argv run where logind's seats folder is: as it is on a machine where logind runs;
+    elsewhere (a root where none runs) in a mount namespace of its own, whose /run is an
+    empty one with that folder in it. Either way the login manager it finds on the bus is
+    the mock on the private system bus."""
+    if os.path.isdir(LOGIND_SEATS):
+        return argv
+    script = 'mount -t tmpfs -o mode=755 lumora-run /run && mkdir -p %s && exec "$@"' % LOGIND_SEATS
+    if not root_is_mount_point():
+        # The mounts are shared as they were: the one mounted on must not be.
+        script = "mount --make-private /run && " + script
+    return ["unshare", "--mount"] + mount_propagation() + ["/bin/sh", "-c", script, "sh"] + argv
+
 
 # What Lumora takes from the session's environment, besides the buses and the display.
 SESSION_VARIABLES = ("HOME", "ICEAUTHORITY", "PATH", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
@@ -53,7 +75,7 @@ class RealSession(LumoraSession):
             self.session_env = self._session_env()
             assert_buses_own(self.session_env, self.bus, self.session_bus)
             self._write_stand_ins()
-            self._watch_session_bus()
+            self.session_bus.watch(os.path.join(self.dir, "session-bus.log"))
             self._start_manager(client_program, client)
             wait_until(lambda: self.client_notes().get("session"), 30,
                        "the session's program never joined it")
@@ -87,43 +109,14 @@ class RealSession(LumoraSession):
             os.chmod(path, 0o755)
 
     def _start_session_manager(self, argv):
-        """Starts the session manager, logging into the session's folder, and has it ended
-        with everything it started on close."""
+        """Starts the session manager where logind's seats folder is (beside_logind_seats),
+        logging into the session's folder, and has it ended with everything it started on
+        close."""
         with open(os.path.join(self.dir, os.path.basename(argv[0]) + ".log"), "w") as log:
-            self.manager = start(self._stack, argv, env=self.session_env,
+            self.manager = start(self._stack, beside_logind_seats(argv), env=self.session_env,
                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                  start_new_session=True)
         self.callback(self._end_session)
-
-    def _watch_session_bus(self):
-        self.bus_log = os.path.join(self.dir, "session-bus.log")
-        with open(self.bus_log, "w") as log:
-            start(self._stack, ["dbus-monitor", "--address", self.session_bus.address,
-                                "--profile"], stdin=subprocess.DEVNULL, stdout=log,
-                  stderr=subprocess.DEVNULL)
-
-    def session_bus_messages(self):
-        """Every message seen on the session bus so far, as the monitor's fields: kind
-        (mc, mr, err, sig), time, serial, sender, destination, and then the path, interface
-        and member of a call, or the serial it answers."""
-        with open(self.bus_log) as f:
-            return [line.split("\t") for line in f.read().splitlines()
-                    if line and not line.startswith("#")]
-
-    def power_off_request(self, method):
-        """What the connection that called `method` did on the session bus: (the members it
-        called, in order, the seconds from its first message to the answer to `method`, and
-        that answer's kind, mr or err); None while nobody has called it."""
-        messages = self.session_bus_messages()
-        calls = [m for m in messages if m[0] == "mc" and len(m) > 7 and m[7] == method]
-        if not calls:
-            return None
-        _, _, serial, sender = calls[-1][:4]
-        own = [m for m in messages if m[0] == "mc" and m[3] == sender]
-        answers = [m for m in messages
-                   if m[0] in ("mr", "err") and m[4] == sender and m[5] == serial]
-        took = float(answers[0][1]) - float(own[0][1]) if answers else None
-        return [m[7] for m in own], took, answers[0][0] if answers else None
 
     def logind_calls(self):
         """The calls the mock login manager took, each as "Method args"."""
@@ -131,11 +124,14 @@ class RealSession(LumoraSession):
 
     def timed_logind_calls(self):
         """The same calls, each as (the time it came, as time.time() gives it, "Method args")."""
-        if not os.path.exists(self.logind_log):
-            return []
-        with open(self.logind_log) as f:
-            lines = [line.split(" ", 1) for line in f.read().splitlines() if " " in line]
-        return [(float(when), call) for when, call in lines]
+        return self.bus.timed_logind_calls()
+
+    def power_management_call(self, method):
+        """Calls method, without arguments, of the inhibitors' service of the session's power
+        manager (POWER_MANAGEMENT), and gives its answer."""
+        obj = self.session_bus.connection.get_object(POWER_MANAGEMENT.name, POWER_MANAGEMENT.path,
+                                                     introspect=False)
+        return dbus.Interface(obj, POWER_MANAGEMENT.interface).get_dbus_method(method)(timeout=5)
 
     def client_notes(self):
         """What the session's program wrote down: the first value of each kind of line."""

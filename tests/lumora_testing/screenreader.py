@@ -26,7 +26,7 @@ import threading
 import tty
 import unittest
 
-from .processes import STOP_TIMEOUT, running, wait_for, wait_until
+from .processes import STOP_TIMEOUT, mount_propagation, running, wait_for, wait_until
 from .session import LumoraSession
 from .sessionbus import PrivateSessionBus
 
@@ -140,14 +140,10 @@ class Orca:
                "XDG_CONFIG_HOME": home, "XDG_CACHE_HOME": home, "XDG_RUNTIME_DIR": home,
                "PYTHONPATH": python}  # none of the tests' own modules
         # --kill-child: the namespace, speech-dispatcher with it, ends with the test's end.
-        # Propagation unchanged: a new /proc is all that is mounted there, and unshare makes
-        # /proc private before it mounts one on it; making / private, as it otherwise does,
-        # fails in a chroot whose / is no mount point.
         self.process = session.launch(
-            ["unshare", "--pid", "--fork", "--mount-proc", "--propagation", "unchanged",
-             "--kill-child", "/usr/bin/python3", os.path.join(python, "run_orca.py"),
-             shutil.which("orca"), "--debug-file", self._log.path, "--user-prefs",
-             os.path.join(home, "prefs")],
+            ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"] + mount_propagation() +
+            ["/usr/bin/python3", os.path.join(python, "run_orca.py"), shutil.which("orca"),
+             "--debug-file", self._log.path, "--user-prefs", os.path.join(home, "prefs")],
             env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(self._listening, bool, start_timeout, "Orca never started listening")
         self.version = int(VERSION.search(self._log.text()).group(1))

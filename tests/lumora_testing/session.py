@@ -36,10 +36,12 @@ class LumoraSession(Owner):
     process's id (Wine's carry another). logind: whether the mock login manager runs;
     logind_log: where the mock writes each call it gets, with its time. session_bus: a
     PrivateSessionBus for the programs, ended with the rest; without one they have no
-    session bus."""
+    session bus. desktop: what makes the desktop from the programs' environment on those
+    buses (an X desktop of Xvfb and openbox unless told; wayland.XwaylandDesktop for a
+    Wayland session's)."""
 
     def __init__(self, program=None, extra_env=None, by_pid=True, start_timeout=15, logind=True,
-                 logind_log=None, session_bus=None):
+                 logind_log=None, session_bus=None, desktop=None):
         super().__init__()
         self.process = None
         self.pid = None
@@ -51,7 +53,13 @@ class LumoraSession(Owner):
             self.bus = self._stack.enter_context(PrivateSystemBus())
             if logind:
                 self.bus.start_logind(logind_log)
-            self.desktop = self._stack.enter_context(Desktop(env=self.bus.env()))
+            if desktop is None:
+                self.desktop = self._stack.enter_context(Desktop(env=self.bus.env()))
+            else:
+                base = self.bus.env()
+                if session_bus is not None:
+                    base = session_bus.env(base)
+                self.desktop = self._stack.enter_context(desktop(base))
             if program is not None:
                 self.start(program, extra_env, by_pid, start_timeout)
 
@@ -118,6 +126,19 @@ class LumoraSession(Owner):
         self.type_into(points().seconds_text, str(seconds))
         self.click(points().button)
         return time.monotonic()
+
+    def press_timed(self, timeout=2):
+        """Clicks the button and waits for its caption to turn; gives (the time.time() just
+        before the click, and just after the caption was seen turned), which the click's
+        handling lies between. A grab of the window's own pixels takes some 30 ms."""
+        def caption():
+            return self.desktop.grab(self.window).region(points().button_caption_box)
+        self.point_at(points().button)
+        before = caption()
+        clicked = time.time()
+        self.desktop.xdotool("click", "1")
+        wait_until(lambda: caption() != before, timeout, "the caption did not turn")
+        return clicked, time.time()
 
     def wait_one_error(self, timeout):
         """Waits for the error message, then makes sure no second one follows; gives it."""

@@ -11,6 +11,8 @@ service does, is started by the bus when its name is first asked for: the bus st
 services from a folder of its own only (add_service), and what it starts finds no system
 bus unless its own start names the test's.
 
+watch() writes down every message on the bus, for a test to read who asked whom for what.
+
 start_accessibility_bus() adds the bus that screen readers and programs talk over,
 started by its launcher as a desktop session does, on this bus instead of the machine's.
 
@@ -51,6 +53,11 @@ XFCE = SessionManager("org.xfce.SessionManager", "/org/xfce/SessionManager",
                       "org.xfce.Session.Manager")
 GNOME = SessionManager("org.gnome.SessionManager", "/org/gnome/SessionManager",
                        "org.gnome.SessionManager")
+# Where the power managers of Plasma (PowerDevil) and Xfce (xfce4-power-manager) take
+# inhibitors of their idle sleep, on a name each owns itself.
+POWER_MANAGEMENT = SessionManager("org.freedesktop.PowerManagement",
+                                  "/org/freedesktop/PowerManagement/Inhibit",
+                                  "org.freedesktop.PowerManagement.Inhibit")
 
 # What a mocked method does when called: ACCEPT, answer(value), answer_after(seconds, then),
 # or privatebus.refuse(error_name), as the mock login manager refuses.
@@ -116,6 +123,37 @@ class PrivateSessionBus(PrivateBus):
         env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         env["LUMORA_TEST_SESSION_DIR"] = self.dir
         return env
+
+    def watch(self, log):
+        """Has every message on this bus written down from now on, with its time, into the
+        file log (see messages()), by a monitor that ends with the bus."""
+        self.bus_log = log
+        with open(log, "w") as f:
+            start(self._stack, ["dbus-monitor", "--address", self.address, "--profile"],
+                  stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.DEVNULL)
+
+    def messages(self):
+        """Every message seen on the bus so far since watch(), as the monitor's fields: kind
+        (mc, mr, err, sig), time, serial, sender, destination, and then the path, interface
+        and member of a call, or the serial it answers."""
+        with open(self.bus_log) as f:
+            return [line.split("\t") for line in f.read().splitlines()
+                    if line and not line.startswith("#")]
+
+    def request(self, method):
+        """What the connection that called `method` did on the bus: (the members it called,
+        in order, the seconds from its first message to the answer to `method`, and that
+        answer's kind, mr or err); None while nobody has called it."""
+        messages = self.messages()
+        calls = [m for m in messages if m[0] == "mc" and len(m) > 7 and m[7] == method]
+        if not calls:
+            return None
+        _, _, serial, sender = calls[-1][:4]
+        own = [m for m in messages if m[0] == "mc" and m[3] == sender]
+        answers = [m for m in messages
+                   if m[0] in ("mr", "err") and m[4] == sender and m[5] == serial]
+        took = float(answers[0][1]) - float(own[0][1]) if answers else None
+        return [m[7] for m in own], took, answers[0][0] if answers else None
 
     def start_mock(self, manager, methods, env):
         """A session manager owning manager.name, with methods on manager.path and

@@ -112,6 +112,7 @@ class WineSession(LumoraSession):
 
     def __init__(self, exe, prefixes, dpi=BASE_DPI):
         path = prefix(prefixes, dpi)
+        self.exe = exe
         super().__init__()
         with self.closed_on_failure():
             # What Wine needs of wine_env(): the rest is the session's own.
@@ -120,6 +121,24 @@ class WineSession(LumoraSession):
             self.callback(stop, path)
             # Windows' windows carry the process id of no process the test started.
             self.start(["wine", exe], self.wine_env, by_pid=False, start_timeout=60)
+
+    def program_pids(self, exe=None):
+        """The processes of this session's prefix that run exe (Lumora.exe unless told)."""
+        name = os.path.basename(exe or self.exe).encode()
+        prefix = ("WINEPREFIX=" + self.wine_env["WINEPREFIX"]).encode()
+        pids = []
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    argv = f.read().split(b"\0")
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    env = f.read().split(b"\0")
+            except OSError:  # not a process, or one that has ended
+                continue
+            program = argv[0].strip().replace(b"\\", b"/")
+            if program.endswith(b"/" + name) and prefix in env:
+                pids.append(int(entry))
+        return pids
 
     def run_wine(self, argv, timeout=60):
         """Runs a Windows program to its end in the same Wine session; gives its output."""

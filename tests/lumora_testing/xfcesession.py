@@ -11,17 +11,13 @@ import subprocess
 import dbus
 
 from .processes import run_tool, running, start, wait_until
-from .realsession import RealSession
-from .sessionbus import XFCE, SessionManager, assert_buses_own
+from .realsession import RealSession, beside_logind_seats
+from .sessionbus import XFCE, assert_buses_own
 
 XFCONFD = (glob.glob("/usr/lib/*/xfce4/xfconf/xfconfd") + ["xfconfd"])[0]
 # The session manager's state while nothing is going on, as GetState gives it.
 IDLE = 1
 
-# Where xfce4-power-manager takes inhibitors of its idle sleep: the service it owns itself.
-POWER_MANAGEMENT = SessionManager("org.freedesktop.PowerManagement",
-                                  "/org/freedesktop/PowerManagement/Inhibit",
-                                  "org.freedesktop.PowerManagement.Inhibit")
 # xfce4-power-manager's settings (channel, property under /xfce4-power-manager/, type,
 # value): on mains power it suspends after a minute without input, its shortest, and when the
 # lid closes; it locks no screen first, for no locker runs here, and keeps the lid from logind.
@@ -31,9 +27,6 @@ SUSPEND_SOON = (("inactivity-on-ac", "uint", "1"),
                 ("lid-action-on-ac", "uint", "1"),
                 ("lock-screen-suspend-hibernate", "bool", "false"),
                 ("logind-handle-lid-switch", "bool", "false"))
-# Where xfce4-power-manager 4.18 looks to tell that logind runs. Without it, it suspends
-# through ConsoleKit or its own helper instead, which the mock login manager never hears of.
-LOGIND_SEATS = "/run/systemd/seats"
 
 SESSION_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-session" version="1.0">
@@ -113,12 +106,11 @@ class XfceSession(RealSession):
 
     def start_power_manager(self, settings=SUSPEND_SOON):
         """Starts Debian's xfce4-power-manager in the session as its autostart entry would,
+        where logind's seats folder is (without it, it would suspend through ConsoleKit or
+        its own helper, which the mock login manager never hears of),
         with the mock power daemon on the system bus and settings (see SUSPEND_SOON), and
         waits until it takes inhibitors. Started after Lumora, it is ended before it: an
         inhibitor let go under Xvfb was seen to crash xfce4-power-manager 4.18.1 or hang it."""
-        if not os.path.isdir(LOGIND_SEATS):
-            raise RuntimeError("%s is missing: xfce4-power-manager would not suspend through "
-                               "logind" % LOGIND_SEATS)
         self.bus.start_upower()
         for name, kind, value in settings:
             run_tool(["xfconf-query", "-c", POWER_CHANNEL, "-p", "/%s/%s" % (POWER_CHANNEL, name),
@@ -126,8 +118,8 @@ class XfceSession(RealSession):
         env = dict(self.session_env, SESSION_MANAGER=self.client_notes()["SESSION_MANAGER"])
         assert_buses_own(env, self.bus, self.session_bus)
         with open(os.path.join(self.dir, "xfce4-power-manager.log"), "w") as log:
-            self.power_manager = start(self._stack, ["xfce4-power-manager"], env=env,
-                                       stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+            self.power_manager = start(self._stack, beside_logind_seats(["xfce4-power-manager"]),
+                                       env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
 
         def answers():
             running(self.power_manager, "xfce4-power-manager")
@@ -138,16 +130,11 @@ class XfceSession(RealSession):
             return True
         wait_until(answers, 30, "xfce4-power-manager never took inhibitors")
 
-    def _power_management_call(self, method):
-        obj = self.session_bus.connection.get_object(POWER_MANAGEMENT.name, POWER_MANAGEMENT.path,
-                                                     introspect=False)
-        return dbus.Interface(obj, POWER_MANAGEMENT.interface).get_dbus_method(method)(timeout=5)
-
     def power_manager_inhibitors(self):
         """The programs that hold off the power manager's idle sleep, by the names they gave,
         as it lists them; it must say it is held off exactly while there are any."""
-        has = bool(self._power_management_call("HasInhibit"))
-        names = [str(n) for n in self._power_management_call("GetInhibitors")]
+        has = bool(self.power_management_call("HasInhibit"))
+        names = [str(n) for n in self.power_management_call("GetInhibitors")]
         if has != bool(names):
             raise AssertionError("HasInhibit says %s with inhibitors %r" % (has, names))
         return names

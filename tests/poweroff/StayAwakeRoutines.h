@@ -1,5 +1,6 @@
 // The Windows stay-awake hold's routines as the program has them, kept while a test puts its
-// fakes in their place, and put back when it is done; and the fake clocks a test moves.
+// fakes in their place, and put back when it is done; and the fake clocks a test moves, which
+// the countdown's awake clock reads as well.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +21,12 @@ struct StayAwakeRoutines {
         StayAwake::tickCount = tickCount;
         StayAwake::unbiasedInterruptTime = unbiasedInterruptTime;
     }
+};
+
+// The routines as they were when it was made, put back when it ends, however the test does.
+struct KeptRoutines {
+    const StayAwakeRoutines kept;
+    ~KeptRoutines() { kept.restore(); }
 };
 
 // The hold's two clocks, standing still unless a test moves them: the tick count, which goes

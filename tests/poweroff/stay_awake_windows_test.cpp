@@ -1,6 +1,6 @@
 // The Windows stay-awake hold with SetThreadExecutionState and its clocks replaced by fakes:
-// what it tells Windows while it holds and when it ends, and when its clocks say the
-// machine slept.
+// what it tells Windows while it holds and when it ends, when its clocks say the machine
+// slept, and what the countdown's awake clock reads.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -56,7 +56,9 @@ struct Clocks {
 };
 class SleepByClocks : public WindowsHold, public testing::WithParamInterface<Clocks> {};
 
-TEST_P(SleepByClocks, SleptOnlyWhenTheTickCountRanAheadByASecond) {
+// With the unbiased clock, slept when the tick count ran ahead of it by a second; before
+// Windows 7, when more than a few seconds went by between two looks.
+TEST_P(SleepByClocks, SleptOnlyWhenTheClocksSaySo) {
     const Clocks& c = GetParam();
     if (!c.unbiasedAvailable) {
         StayAwake::unbiasedInterruptTime = nullptr;
@@ -84,8 +86,49 @@ INSTANTIATE_TEST_SUITE_P(
                     Clocks{"SleptTheNight", 7000, 8 * 3600 * 1000, 1000, true, true},
                     Clocks{"SleptAcrossTheTickCountsWrap", 0xFFFFF000, 600000, 1000, true, true},
                     Clocks{"AwakeAcrossTheTickCountsWrap", 0xFFFFF000, 10000, 10000, true, false},
-                    // There only WM_POWERBROADCAST tells of a sleep.
-                    Clocks{"SleptBeforeWindows7", 7000, 600000, 1000, false, false}),
+                    // There no clock tells a sleep from a stall: a long gap is taken for one.
+                    Clocks{"LateTickBeforeWindows7", 7000, 3000, 3000, false, false},
+                    Clocks{"FiveSecondsBeforeWindows7", 7000, 5000, 5000, false, false},
+                    Clocks{"LongerGapBeforeWindows7", 7000, 5001, 5001, false, true},
+                    Clocks{"SleptBeforeWindows7", 7000, 600000, 1000, false, true},
+                    Clocks{"SleptAcrossTheWrapBeforeWindows7", 0xFFFFF000, 600000, 1000, false,
+                           true}),
+    rows::Name());
+
+// The countdown's clock: the unbiased one, which stops in a sleep and goes on while the
+// program cannot run; before Windows 7 the tick count, through its wrap.
+struct Awake {
+    const char* name;
+    bool unbiasedAvailable;
+    DWORD ticksAtStart;
+    DWORD awakeMs;
+    DWORD asleepMs;
+    long long readMs;  // between the two readings
+};
+class AwakeClockReads : public WindowsHold, public testing::WithParamInterface<Awake> {};
+
+TEST_P(AwakeClockReads, TheTimeAwake) {
+    const Awake& c = GetParam();
+    if (!c.unbiasedAvailable) {
+        StayAwake::unbiasedInterruptTime = nullptr;
+    }
+    using clocks = fakes::StillClocks;
+    clocks::ticks = c.ticksAtStart;
+    StayAwake::AwakeClock clock;
+    const auto start = clock.now();
+    clocks::awake(c.awakeMs);
+    clocks::asleep(c.asleepMs);
+    EXPECT_EQ((clock.now() - start).count(), c.readMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AwakeClockReads,
+    testing::Values(Awake{"Awake", true, 7000, 3000, 0, 3000},
+                    Awake{"SleepLeftOut", true, 7000, 1000, 8 * 3600 * 1000, 1000},
+                    Awake{"AcrossTheTickCountsWrap", true, 0xFFFFF000, 10000, 0, 10000},
+                    Awake{"BeforeWindows7", false, 7000, 3000, 0, 3000},
+                    Awake{"BeforeWindows7SleepCounts", false, 7000, 1000, 60000, 61000},
+                    Awake{"BeforeWindows7AcrossTheWrap", false, 0xFFFFF000, 10000, 0, 10000}),
     rows::Name());
 
 TEST(WindowsHoldRoutines, AreKernel32sOwnUntilATestReplacesThem) {

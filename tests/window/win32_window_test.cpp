@@ -682,6 +682,8 @@ TEST_F(Win32Window, ButtonDescribesTheTimeLeftWhileCounting) {
 
     typeInto(1, "02");
     typeInto(2, "05");
+    const fakes::KeptRoutines realClocks;
+    fakes::StillClocks::install(5000, 5000);
     SendMessageW(command1(), BM_CLICK, 0, 0);
     const ReadAloud started = readButton(window, command1());
     EXPECT_EQ(started.name, widen(teks::kStop));
@@ -691,6 +693,7 @@ TEST_F(Win32Window, ButtonDescribesTheTimeLeftWhileCounting) {
     ASSERT_TRUE(listener.listening());
     for (const char* seconds : {"04", "03"}) {
         const std::wstring left = widen(lumora::judulSisa("00", "02", seconds).c_str());
+        fakes::StillClocks::awake(1000);
         SendMessageW(window.handle(), WM_TIMER, 1, 0);
         EXPECT_EQ(listener.count(window, command1()), 0) << "a tick was announced";
         EXPECT_EQ(readButton(window, command1()).description, left);
@@ -782,8 +785,8 @@ void PrintTo(const Shown& s, std::ostream* os) {
 }
 
 // The window with the real power-off request and the real stay-awake hold, their calls to
-// Windows recorded instead of made, and the hold's clocks standing still unless a test
-// moves them.
+// Windows recorded instead of made, and the clocks of the hold and the countdown standing
+// still unless a test moves them.
 class AwakeWindow : public Win32Window {
   protected:
     AwakeWindow() {
@@ -802,6 +805,11 @@ class AwakeWindow : public Win32Window {
     void click() { SendMessageW(command1(), BM_CLICK, 0, 0); }
     // A tick as Windows delivers it, queued or overdue, without waiting for the timer.
     void tick() { SendMessageW(window.handle(), WM_TIMER, kTickTimer, 0); }
+    // A tick that comes after `ms` awake.
+    void tickAfter(DWORD ms) {
+        fakes::StillClocks::awake(ms);
+        tick();
+    }
     LRESULT power(WPARAM event, LPARAM data = 0) {
         return SendMessageW(window.handle(), WM_POWERBROADCAST, event, data);
     }
@@ -837,6 +845,7 @@ TEST_F(AwakeWindow, HeldFromMulaiUntilStopAndNeverTheDisplay) {
 TEST_F(AwakeWindow, LetsGoBeforeThePowerOffAtZero) {
     setTime("0", "0", "01");
     click();
+    fakes::StillClocks::awake(1000);  // the timer's own tick then ends it
     ASSERT_TRUE(pumpUntil(
         window, [] { return told.size() >= 3; }, 5000))
         << told.size();
@@ -856,7 +865,7 @@ TEST_F(AwakeWindow, ClosedWhileCountingLetsGo) {
 TEST_F(AwakeWindow, AResumeStopsTheCountdownWithTheTimeLeft) {
     setTime("0", "01", "05");
     click();
-    tick();
+    tickAfter(1000);
     const Shown left = shown();
     EXPECT_EQ(left.texts, (std::vector<std::string>{"00", "01", "04"}));
     EXPECT_EQ(power(PBT_APMRESUMEAUTOMATIC), TRUE);
@@ -864,7 +873,7 @@ TEST_F(AwakeWindow, AResumeStopsTheCountdownWithTheTimeLeft) {
     EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo}));
 
     for (int i = 0; i < 70; ++i) {  // past where zero would have been
-        tick();
+        tickAfter(1000);
     }
     pumpPending(window);
     EXPECT_EQ(shown().texts, left.texts);
@@ -875,7 +884,7 @@ TEST_F(AwakeWindow, AResumeStopsTheCountdownWithTheTimeLeft) {
     // One click goes on from what was left.
     click();
     EXPECT_EQ(shown(), (Shown{teks::kStop, left.texts, {false, false, false}}));
-    tick();
+    tickAfter(1000);
     EXPECT_EQ(shown().texts, (std::vector<std::string>{"00", "01", "03"}));
     EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo, kHeld}));
 }
@@ -891,11 +900,11 @@ TEST_P(OtherPowerEvent, ChangesNothing) {
     EXPECT_EQ(power(GetParam().event), TRUE) << "while idle";
     EXPECT_EQ(shown(), (Shown{teks::kMulai, {"0", "0", "30"}, {true, true, true}}));
     click();
-    tick();
+    tickAfter(1000);
     POWERBROADCAST_SETTING setting{};  // for PBT_POWERSETTINGCHANGE, which points at one
     EXPECT_EQ(power(GetParam().event, reinterpret_cast<LPARAM>(&setting)), TRUE);
     EXPECT_EQ(shown(), (Shown{teks::kStop, {"0", "00", "29"}, {false, false, false}}));
-    tick();
+    tickAfter(1000);
     EXPECT_EQ(shown().texts[2], "28") << "stopped counting";
     EXPECT_EQ(told, std::vector<std::string>{kHeld});
 }
@@ -931,16 +940,68 @@ TEST_F(AwakeWindow, ATickAfterASleepStopsBeforeTheResumeArrives) {
     EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo}));
 }
 
-// A tick late by many seconds on a busy machine, both clocks gone on alike, is no sleep.
-TEST_F(AwakeWindow, ALateTickWithoutASleepCountsOn) {
-    setTime("0", "0", "02");
+// A tick late by many seconds on a busy machine, or on a program that could not run, both
+// clocks gone on alike, is no sleep: the countdown keeps to its deadline, and past it powers
+// off at once, once. Before Windows 7 no clock tells a stall from a sleep, and a gap of
+// more than a few seconds is taken for a sleep: the countdown stops, and never powers off.
+struct LateTick {
+    const char* name;
+    bool unbiasedClock;  // Windows 7 and later
+    const char* detik;
+    DWORD lateMs;
+    Shown after;
+    bool poweredOff;
+};
+class LateTicks : public AwakeWindow, public testing::WithParamInterface<LateTick> {};
+
+TEST_P(LateTicks, KeepToTheDeadlineWhereAClockTellsASleep) {
+    const LateTick& c = GetParam();
+    if (!c.unbiasedClock) {
+        StayAwake::unbiasedInterruptTime = nullptr;
+    }
+    setTime("0", "0", c.detik);
     click();
-    fakes::StillClocks::awake(20000);
-    tick();
-    EXPECT_EQ(shown(), (Shown{teks::kStop, {"0", "00", "01"}, {false, false, false}}));
-    tick();
-    EXPECT_EQ(told, (std::vector<std::string>{kHeld, kLetGo, "ExitWindowsEx"}));
+    tickAfter(c.lateMs);
+    EXPECT_EQ(shown(), c.after);
+    const std::vector<std::string> ended{kHeld, kLetGo, "ExitWindowsEx"};
+    const std::vector<std::string> stopped{kHeld, kLetGo};
+    EXPECT_EQ(told, c.poweredOff                      ? ended
+                    : c.after.caption == teks::kMulai ? stopped
+                                                      : std::vector<std::string>{kHeld});
+    tickAfter(60000);
+    if (c.after.caption != teks::kStop || c.poweredOff) {
+        EXPECT_EQ(shown(), c.after) << "something changed after the end";
+        EXPECT_EQ(told, c.poweredOff ? ended : stopped) << "not just the one request";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LateTicks,
+    testing::Values(LateTick{"PastZero",
+                             true,
+                             "02",
+                             20000,
+                             {teks::kStop, {"0", "00", "00"}, {false, false, false}},
+                             true},
+                    LateTick{"BeforeZero",
+                             true,
+                             "30",
+                             5000,
+                             {teks::kStop, {"0", "00", "25"}, {false, false, false}},
+                             false},
+                    LateTick{"BeforeWindows7AShortStall",
+                             false,
+                             "30",
+                             3000,
+                             {teks::kStop, {"0", "00", "27"}, {false, false, false}},
+                             false},
+                    LateTick{"BeforeWindows7ALongGapIsASleep",
+                             false,
+                             "02",
+                             20000,
+                             {teks::kMulai, {"0", "0", "02"}, {true, true, true}},
+                             false}),
+    rows::Name());
 
 }  // namespace
 }  // namespace lumora

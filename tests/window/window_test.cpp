@@ -1,5 +1,5 @@
 // The real Qt window, offscreen: its layout, colours, focus, lists, and the countdown
-// driven through its own controls with a fake power-off.
+// driven through its own controls with a fake power-off, its clock moved on by the test.
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
@@ -21,6 +21,7 @@
 #include "LayoutToQt.h"
 #include "Shutdown.h"
 #include "ShutdownWindow.h"
+#include "StayAwake_linux.h"
 #include "arithmetic.h"
 #include "layout.h"
 #include "texts.h"
@@ -66,6 +67,22 @@ QPalette darkPalette() {
     return dark;
 }
 
+// The system's clocks, moved on by the test: each tick it sends comes with the time it was
+// due at, as the timer's own would.
+struct MovedClocks {
+    static inline std::chrono::nanoseconds ahead{};
+
+    static int clockGettime(clockid_t clock, timespec* time) {
+        const int result = clock_gettime(clock, time);
+        const auto moved =
+            std::chrono::seconds(time->tv_sec) + std::chrono::nanoseconds(time->tv_nsec) + ahead;
+        time->tv_sec =
+            static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(moved).count());
+        time->tv_nsec = static_cast<long>((moved % std::chrono::seconds(1)).count());
+        return result;
+    }
+};
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -88,8 +105,10 @@ class WindowTest : public QObject {
     QPushButton* button() { return child<QPushButton>(layout::kCommand1.name); }
     QWidget* picture() { return child<QWidget>(layout::kPicture1.name); }
     QTimer* timer() { return child<QTimer>("Timer1"); }
+    // Timer1's tick, at once, with the clocks moved on to when it was due.
     void tick() {
         QVERIFY(timer()->isActive());
+        MovedClocks::ahead += std::chrono::milliseconds(timer()->remainingTime());
         QTimerEvent e(timer()->timerId());
         QCoreApplication::sendEvent(timer(), &e);
     }
@@ -118,6 +137,9 @@ class WindowTest : public QObject {
     }
 
   private slots:
+    void initTestCase() { lumora::StayAwake::clockGettime = &MovedClocks::clockGettime; }
+    void cleanupTestCase() { lumora::StayAwake::clockGettime = &clock_gettime; }
+
     void init() {
         powerOffs = 0;
         accept = true;

@@ -5,6 +5,16 @@
 //                                     prints "answer N", the window's answer
 //   lumora_peer.exe shown             prints "caption TEXT", then "picker TEXT enabled" or
 //                                     "picker TEXT disabled" for each picker, hours first
+//   lumora_peer.exe watch CAPTION SECONDS
+//                                     prints "watching T" once it has read the button, then,
+//                                     asking every millisecond, waits until the button reads
+//                                     CAPTION and prints "turned T", then until the seconds
+//                                     picker reads SECONDS and prints "shows T"; meanwhile,
+//                                     with a window of its own, it prints "ending T" when
+//                                     the session ends (ExitWindowsEx asks every window,
+//                                     WM_QUERYENDSESSION). T: seconds on the performance
+//                                     counter, each line as it happens. A window that does
+//                                     not answer within 20 ms is asked again.
 //
 // Exits with 0, 1 for a wrong command line, 2 when no Lumora window is there, 3 when the
 // window does not answer within five seconds.
@@ -62,18 +72,118 @@ int shown(HWND window) {
     return 0;
 }
 
+double seconds() {
+    LARGE_INTEGER count{}, frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void said(const char* what, double when) {
+    std::printf("%s %.4f\n", what, when);
+    std::fflush(stdout);
+}
+
+LRESULT CALLBACK watcherProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_QUERYENDSESSION) {
+        said("ending", seconds());
+        return TRUE;
+    }
+    if (message == WM_ENDSESSION) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, w, l);
+}
+
+// The text of control if its window answers within 20 ms: a program held still must not
+// hold the watch up.
+bool textSoon(HWND control, std::string* text) {
+    wchar_t wide[256] = {};
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(wide), SMTO_NORMAL,
+                            20, &length) == 0) {
+        return false;
+    }
+    char narrow[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow, static_cast<int>(sizeof narrow), nullptr,
+                        nullptr);
+    *text = narrow;
+    return true;
+}
+
+// Asks control's text every millisecond, with the watch's own messages handled between,
+// until it reads want; says `first` once it has read another text.
+void waitForText(HWND control, const char* want, const char* first = nullptr) {
+    std::string text;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+        }
+        if (textSoon(control, &text)) {
+            if (text == want) {
+                return;
+            }
+            if (first != nullptr) {
+                said(first, seconds());
+                first = nullptr;
+            }
+        }
+        Sleep(1);
+    }
+}
+
+int watch(HWND window, const char* caption, const char* secondsText) {
+    HWND button = nullptr;
+    HWND secondsPicker = nullptr;  // the last picker, in the layout's focus order
+    for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        const std::string kind = classOf(c);
+        if (kind == "Button") {
+            button = c;
+        } else if (kind == "ComboBox") {
+            secondsPicker = c;
+        }
+    }
+    if (button == nullptr || secondsPicker == nullptr) {
+        return 2;
+    }
+    // Made first: the session's end may come any time after the caption turns.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &watcherProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LumoraPeerWatch";
+    RegisterClassW(&wc);
+    CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                    wc.hInstance, nullptr);
+    waitForText(button, caption, "watching");
+    said("turned", seconds());
+    waitForText(secondsPicker, secondsText);
+    said("shows", seconds());
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool broadcast = argc == 3 && std::strcmp(argv[1], "broadcast") == 0;
-    if (!broadcast && !(argc == 2 && std::strcmp(argv[1], "shown") == 0)) {
-        std::fputs("usage: lumora_peer.exe broadcast EVENT | shown\n", stderr);
+    const bool watching = argc == 4 && std::strcmp(argv[1], "watch") == 0;
+    if (!broadcast && !watching && !(argc == 2 && std::strcmp(argv[1], "shown") == 0)) {
+        std::fputs("usage: lumora_peer.exe broadcast EVENT | shown | watch CAPTION SECONDS\n",
+                   stderr);
         return 1;
     }
     HWND window = FindWindowW(L"LumoraShutdown", nullptr);
     if (window == nullptr) {
         std::fputs("no Lumora window\n", stderr);
         return 2;
+    }
+    if (watching) {
+        return watch(window, argv[2], argv[3]);
     }
     if (!broadcast) {
         return shown(window);

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVersionNumber>
+#include <algorithm>
 #include <utility>
 
 #include "StayAwake.h"
@@ -145,7 +146,10 @@ QLabel* makeLabel(const layout::Label& entry, QWidget* parent) {
 }  // namespace
 
 ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, TakeHold takeHold, QWidget* parent)
-    : QWidget(parent), shutdown_(*this, std::move(powerOff)), takeHold_(std::move(takeHold)) {
+    : QWidget(parent),
+      shutdown_(*this, std::move(powerOff)),
+      clock_(std::make_unique<StayAwake::AwakeClock>()),
+      takeHold_(std::move(takeHold)) {
     setUpFrame();
     QStyle* style = layoutStyle(this);
     const DialogFontWhileBuilding dialogFont;
@@ -232,7 +236,7 @@ void ShutdownWindow::createButton() {
     command1_->setObjectName(QString::fromLatin1(layout::kCommand1.name));
     command1_->setGeometry(toQRect(layout::kCommand1.rect));
     command1_->setFont(toQFont(layout::fontOf(layout::kCommand1.font)));
-    connect(command1_, &QPushButton::clicked, this, [this] { shutdown_.onClick(); });
+    connect(command1_, &QPushButton::clicked, this, [this] { shutdown_.onClick(clock_->now()); });
 }
 
 QWidget* ShutdownWindow::widget(layout::Control control) const {
@@ -259,16 +263,17 @@ void ShutdownWindow::setFocusOrder() {
 }
 
 void ShutdownWindow::createTimer() {
-    // A precise timer keeps a long countdown from drifting against the wall clock.
+    // Armed anew for each change of the seconds shown; precise, so that the change comes
+    // on the whole second of the deadline, not up to a twentieth of its delay after it.
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setTimerType(Qt::PreciseTimer);
-    timer1_->setInterval(kTickMs);
+    timer1_->setSingleShot(true);
     connect(timer1_, &QTimer::timeout, this, [this] {
         // A tick that was due while the machine slept comes as it wakes, perhaps before
         // the word of the sleep: it must not count down.
         if (!stoppedBySleep()) {
-            shutdown_.onTick();
+            shutdown_.onTick(clock_->now());
             command1_->descriptionChanged();  // the time left
         }
     });
@@ -396,12 +401,12 @@ void ShutdownWindow::setStayAwake(bool awake) {
     });
 }
 
-void ShutdownWindow::setTimerEnabled(bool enabled) {
-    if (enabled) {
-        timer1_->start();
-    } else {
-        timer1_->stop();
-    }
+void ShutdownWindow::armTimer(std::chrono::milliseconds delay) {
+    timer1_->start(std::max(delay, std::chrono::milliseconds::zero()));
+}
+
+void ShutdownWindow::stopTimer() {
+    timer1_->stop();
 }
 
 void ShutdownWindow::setTitle(const std::string& title) {

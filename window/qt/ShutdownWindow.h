@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -22,8 +23,9 @@ class QStyle;
 namespace lumora {
 
 namespace StayAwake {
+class AwakeClock;
 class Hold;
-}
+}  // namespace StayAwake
 
 // Takes the hold that keeps the machine from its idle sleep, for the given X window (0 for
 // none), until it is destroyed. Empty: the countdown takes none.
@@ -52,7 +54,9 @@ class ShutdownWindow : public QWidget, public WindowOps {
     // The button's text; where Qt sends screen readers no name change, an announcement.
     std::string caption() const override;
     void setCaption(const std::string& caption) override;
-    void setTimerEnabled(bool enabled) override;
+    // Timer1, a precise single shot.
+    void armTimer(std::chrono::milliseconds delay) override;
+    void stopTimer() override;
     void setTitle(const std::string& title) override;
     bool isMinimized() const override;
     void showError(const std::string& text, const std::string& title) override;  // QMessageBox
@@ -84,6 +88,7 @@ class ShutdownWindow : public QWidget, public WindowOps {
     QWidget* picture1_ = nullptr;
     Announcement* announcement_ = nullptr;  // made when first needed
     QTimer* timer1_ = nullptr;
+    std::unique_ptr<StayAwake::AwakeClock> clock_;  // what the countdown is given as now
     TakeHold takeHold_;
     std::unique_ptr<StayAwake::Hold> hold_;  // while counting
     QSocketNotifier* wakeNotifier_ = nullptr;

@@ -386,11 +386,13 @@ LRESULT ShutdownWindowWin32::onCreate() {
 // gets to sending word of the resume: with a second left it would power off a machine
 // somebody has just woken. The hold's clocks tell the sleep first.
 void ShutdownWindowWin32::onTimer() {
+    // A Windows timer repeats; this one ticks once for each arming.
+    KillTimer(hwnd_, kTimer1);
     if (hold_ != nullptr && hold_->slept()) {
         shutdown_.onSlept();
         return;
     }
-    shutdown_.onTick();
+    shutdown_.onTick(clock_.now());
 }
 
 // Windows suggests where the window goes; the size is the layout's at the new DPI.
@@ -421,7 +423,7 @@ LRESULT ShutdownWindowWin32::onActivate(bool active) {
 
 bool ShutdownWindowWin32::onCommand(WORD id, WORD code, HWND control) {
     if (control == command1_ && code == BN_CLICKED) {
-        shutdown_.onClick();
+        shutdown_.onClick(clock_.now());
         return true;
     }
     // A text too long for the field shows from its first character once the user has
@@ -434,7 +436,7 @@ bool ShutdownWindowWin32::onCommand(WORD id, WORD code, HWND control) {
     // as in a dialog; in a picker it does nothing.
     if (id == IDOK && control == nullptr) {
         if (GetFocus() == command1_) {
-            shutdown_.onClick();
+            shutdown_.onClick(clock_.now());
         }
         return true;
     }
@@ -509,12 +511,16 @@ void ShutdownWindowWin32::setCaption(const std::string& caption) {
     InvalidateRect(command1_, nullptr, TRUE);
 }
 
-void ShutdownWindowWin32::setTimerEnabled(bool enabled) {
-    if (enabled) {
-        SetTimer(hwnd_, kTimer1, static_cast<UINT>(kTickMs), nullptr);
-    } else {
-        KillTimer(hwnd_, kTimer1);
-    }
+void ShutdownWindowWin32::armTimer(std::chrono::milliseconds delay) {
+    // Windows makes a delay under USER_TIMER_MINIMUM (10 ms) that long; a tick that comes
+    // before the change shows none, and arms the timer for what is left.
+    const auto ms =
+        std::clamp<std::chrono::milliseconds::rep>(delay.count(), 0, USER_TIMER_MAXIMUM);
+    SetTimer(hwnd_, kTimer1, static_cast<UINT>(ms), nullptr);
+}
+
+void ShutdownWindowWin32::stopTimer() {
+    KillTimer(hwnd_, kTimer1);
 }
 
 void ShutdownWindowWin32::setStayAwake(bool awake) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -47,7 +48,9 @@ class ShutdownWindowWin32 : public WindowOps {
     void selectPickerText(Picker picker) override;
     void appendPickerItem(Picker picker, const std::string& text) override;
     void setPickerEnabled(Picker picker, bool enabled) override;
-    void setTimerEnabled(bool enabled) override;  // Timer1, on this window
+    // Timer1, on this window: a WM_TIMER once, killed as it comes.
+    void armTimer(std::chrono::milliseconds delay) override;
+    void stopTimer() override;
     void setTitle(const std::string& title) override;
     bool isMinimized() const override;  // iconic
     // The owner-drawn button's text; under Wine the name change is sent by hand.
@@ -98,6 +101,7 @@ class ShutdownWindowWin32 : public WindowOps {
     HBITMAP shownStrip_ = nullptr;  // at the window's scale
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
+    StayAwake::AwakeClock clock_;            // what the countdown is given as now
     std::unique_ptr<StayAwake::Hold> hold_;  // while counting
 };
 

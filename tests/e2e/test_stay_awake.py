@@ -183,7 +183,7 @@ class PowerManagerNotRunning(unittest.TestCase):
 
     def assert_not_started_for_the_hold(self, call, s, installed):
         s.type_into(points().minutes_text, "30")
-        click_and_time_caption(s)
+        s.press_timed(CAPTION_TURNS_S)
         members, _, answered = wait_for(
             lambda: s.session_bus.request(call.inhibitor.inhibit),
             lambda request: request and request[2], 5,
@@ -210,7 +210,7 @@ class PowerManagerNotRunning(unittest.TestCase):
                    "the power manager did not start")
         first = installed.service.pid()
         s.type_into(points().minutes_text, "30")
-        click_and_time_caption(s)
+        s.press_timed(CAPTION_TURNS_S)
         inhibit = inhibit_call(call, s.window)
         wait_until(lambda: inhibit in installed.calls(), 5, "no Inhibit came")
         installed.service.end()

@@ -9,7 +9,7 @@ import os
 import re
 import unittest
 
-from lumora_testing import LumoraSession, wait_for, wait_until
+from lumora_testing import LumoraSession, hold, wait_for, wait_until
 from lumora_testing.layout import layout, picker_label, points, title_pattern
 from lumora_testing.screenreader import AccessibleProgram, Orca, other_orca, start_accessible
 from lumora_testing.sessionbus import PrivateSessionBus
@@ -139,6 +139,59 @@ class ScreenReader(AccessibleProgram):
                 wait_for(lambda: self.fresh(button).name, lambda n: n == caption, 5,
                          "the button did not turn to %r" % caption)
                 self.assertRegex(self.fresh(button).description, description)
+
+
+    def claiming_focus(self):
+        """Every object in the window that says it has the focus, its own parts included."""
+        found = []
+
+        def walk(accessible):
+            for child in self.fresh(accessible):
+                if child is not None:
+                    if child.getState().contains(self.pyatspi.STATE_FOCUSED):
+                        found.append(child)
+                    walk(child)
+        walk(self.frame)
+        return found
+
+    def test_only_the_focused_control_says_it_has_the_focus(self):
+        """A screen reader that comes to the window looks for the object that says it has
+        the focus, and names the first it finds: a picker's closed list must not say so of
+        its current item, whether or not an item was ever picked from it."""
+        s = self.s
+        for case in ("as it is", "after a pick from a list"):
+            with self.subTest(case=case):
+                if case != "as it is":
+                    s.click(points().seconds_arrow)
+                    s.wait_list_open()
+                    s.desktop.key("Down", "Return")
+                focused = wait_for(self.focused, lambda f: len(f) == 1, 5,
+                                   "not one control focused")[0]
+                control = self.control(focused)
+                # The control, and a picker's text field with it.
+                allowed = [control] + [c for c in self.fresh(control)
+                                       if c.getRole() == self.pyatspi.ROLE_TEXT]
+                wait_for(self.claiming_focus, lambda c: c and all(a in allowed for a in c), 5,
+                         "not only %s claims the focus" % focused)
+
+    def test_keypad_enter_is_left_to_the_screen_reader(self):
+        """Keypad Enter is Orca's "where am I": a key that Orca lets through late (here no
+        screen reader takes it) must not stop the countdown. Return still does."""
+        s = self.s
+        s.type_into(points().minutes_text, "30")
+        button = self.button()
+        self.fresh(button).queryComponent().grabFocus()
+        wait_until(lambda: self.has_state(button, self.pyatspi.STATE_FOCUSED), 5,
+                   "the button never took the focus")
+        self.press(button)
+        wait_for(lambda: self.fresh(button).name, lambda n: n == TEXTS["stop"], 5,
+                 "the countdown did not start")
+        s.desktop.key("KP_Enter")
+        hold(lambda: self.fresh(button).name == TEXTS["stop"], 1.5, "keypad Enter stopped it")
+        s.desktop.key("Return")
+        wait_for(lambda: self.fresh(button).name, lambda n: n == TEXTS["start"], 5,
+                 "Return did not stop the countdown")
+        self.assertEqual(s.bus.power_off_calls(), [])
 
 
 class OrcaSpeaking(unittest.TestCase):

@@ -6,11 +6,15 @@ speech-dispatcher's espeak-ng to ALSA's null device (with a pulse output Orca hu
 its first sentence). Settings, caches and speech-dispatcher's socket live in a home of
 the test's own, never the user's.
 
-Orca 43 refuses to start beside another Orca of the same user (it asks
+Orca (43 and 48 alike) refuses to start beside another Orca of the same user (it asks
 `pgrep -u UID -x orca`), and an Orca started later would refuse beside the test's. So the
 test's Orca runs in a process namespace of its own, where no other Orca is to be seen,
 and names its process apart, so that the user's own Orca does not take it for one.
 other_orca() starts a process named "orca" outside, as a user's own Orca would be.
+
+Orca 48 speaks of the window it finds before it listens to events; the test's Orca is
+ready once its debug log says its event loop runs. Orca's words for the controls' roles
+differ between versions (ROLE_WORDS); the rest of what it says is the program's own text.
 """
 
 import os
@@ -74,7 +78,8 @@ LogDir "{log_dir}"
 """
 
 # What the test's Orca is called among the user's processes. Orca names its process with
-# setproctitle where it has it; this one stands in for it.
+# setproctitle; this module stands in for it, imported before Orca runs, since Orca 48 puts
+# its own folder of modules ahead of PYTHONPATH.
 PROCESS_NAME = "lumora-orca"
 SETPROCTITLE = """# Names the test's Orca apart from any Orca of the user's (see screenreader.py).
 import ctypes
@@ -85,13 +90,34 @@ _PR_SET_NAME = 15
 def setproctitle(title):
     ctypes.CDLL(None).prctl(_PR_SET_NAME, {name!r}, 0, 0, 0)
 """.format(name=PROCESS_NAME.encode())
+# Runs Orca (argv[1], with its arguments after it) with the stand-in above in its place.
+RUN_ORCA = """# Starts Orca with the setproctitle beside this file (see screenreader.py).
+import runpy
+import sys
+
+import setproctitle  # noqa: F401  (the stand-in, which Orca's own import then finds)
+
+sys.argv = sys.argv[1:]
+runpy.run_path(sys.argv[0], run_name="__main__")
+"""
 
 SPOKEN = re.compile(r"SPEECH OUTPUT: '([^']*)'")
+# Orca's debug log as its main loop starts: Orca 43's line, then Orca 48's.
+LISTENING = re.compile(r"ORCA: Starting (registry|Atspi main event loop)$", re.MULTILINE)
+VERSION = re.compile(r"\b(?:Launching version|Orca version) (\d+)\.")
+
+# What Orca says after a control's name for its role, by Orca's major version: Debian 12's
+# Orca 43, and Debian 13's Orca 48, whose AT-SPI names a button "button" and which says
+# nothing for a label that takes the focus.
+ROLE_WORDS = {
+    43: {"button": " push button", "label": " label"},
+    48: {"button": " button", "label": ""},
+}
 
 
 class Orca:
     """Orca, started by session (a LumoraSession, which ends it) on the accessibility bus
-    at address."""
+    at address; version is its major version once it listens."""
 
     def __init__(self, session, address, start_timeout=20):
         self.home = tempfile.mkdtemp(prefix="lumora-orca-")
@@ -104,21 +130,33 @@ class Orca:
             pass
         python = os.path.join(self.home, "python")
         os.makedirs(python)
-        with open(os.path.join(python, "setproctitle.py"), "w") as f:
-            f.write(SETPROCTITLE)
+        for name, text in (("setproctitle.py", SETPROCTITLE), ("run_orca.py", RUN_ORCA)):
+            with open(os.path.join(python, name), "w") as f:
+                f.write(text)
         self.said_so_far = []  # what spoken() last read
         self._log = _Terminal(session)
         home = self.home
         env = {"AT_SPI_BUS_ADDRESS": address, "HOME": home, "XDG_DATA_HOME": home,
                "XDG_CONFIG_HOME": home, "XDG_CACHE_HOME": home, "XDG_RUNTIME_DIR": home,
-               "PYTHONPATH": python}
+               "PYTHONPATH": python}  # none of the tests' own modules
         # --kill-child: the namespace, speech-dispatcher with it, ends with the test's end.
         self.process = session.launch(
             ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"] + mount_propagation() +
-            ["orca", "--debug-file", self._log.path, "--user-prefs", os.path.join(home, "prefs")],
+            ["/usr/bin/python3", os.path.join(python, "run_orca.py"), shutil.which("orca"),
+             "--debug-file", self._log.path, "--user-prefs", os.path.join(home, "prefs")],
             env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Listening once it has said where the focus is.
-        wait_for(self.spoken, bool, start_timeout, "Orca never spoke")
+        wait_for(self._listening, bool, start_timeout, "Orca never started listening")
+        self.version = int(VERSION.search(self._log.text()).group(1))
+
+    def _listening(self):
+        running(self.process, "Orca")
+        return LISTENING.search(self._log.text())
+
+    def role_words(self, role):
+        """What this Orca says after a name for role ("button", "label")."""
+        if self.version not in ROLE_WORDS:
+            raise AssertionError("the words of Orca %d are not known" % self.version)
+        return ROLE_WORDS[self.version][role]
 
     def process_ids(self):
         """Orca's processes as the rest of the machine sees them: the namespace's."""

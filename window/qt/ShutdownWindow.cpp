@@ -360,6 +360,7 @@ void ShutdownWindow::createTimer() {
         // the word of the sleep: it must not count down.
         if (!stoppedBySleep()) {
             shutdown_.onTick(clock_->now());
+            command1_->descriptionChanged();  // the time left
         }
     });
 }
@@ -479,6 +480,7 @@ std::string ShutdownWindow::caption() const {
 
 void ShutdownWindow::setCaption(const std::string& caption) {
     command1_->setText(q(caption));
+    command1_->descriptionChanged();  // the time left, or nothing once stopped
     if (bridgeSendsNewNames() && command1_->hasFocus()) {
         return;  // the bridge's name change says it
     }

@@ -17,7 +17,6 @@
 
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QSocketNotifier;
 class QStyle;
 
@@ -33,6 +32,7 @@ class Hold;
 using TakeHold = std::function<std::unique_ptr<StayAwake::Hold>(unsigned long window)>;
 
 class Announcement;
+class FlatColourButton;
 
 class ShutdownWindow : public QWidget, public WindowOps {
     Q_OBJECT
@@ -89,7 +89,7 @@ class ShutdownWindow : public QWidget, public WindowOps {
 
     Shutdown shutdown_;
     std::array<QComboBox*, 3> combos_{};
-    QPushButton* command1_ = nullptr;
+    FlatColourButton* command1_ = nullptr;
     QWidget* picture1_ = nullptr;
     Announcement* announcement_ = nullptr;  // made when first needed
     QTimer* timer1_ = nullptr;

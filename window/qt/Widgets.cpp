@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QCompleter>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEngine>
@@ -83,6 +84,16 @@ void FlatColourButton::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QPushButton::keyPressEvent(e);
+}
+
+void FlatColourButton::descriptionChanged() {
+    if (!QAccessible::isActive() || !hasFocus()) {
+        return;  // a screen reader reads the focus afresh when it comes to the button
+    }
+    QAccessible::State focused;
+    focused.focused = true;
+    QAccessibleStateChangeEvent again(this, focused);
+    QAccessible::updateAccessibility(&again);
 }
 
 namespace {
@@ -232,6 +243,8 @@ PickerCombo::PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent) : QCo
     field_->setCompleter(lent);
     setLineEdit(field_);
     setCompleter(nullptr);
+    connect(this, &QComboBox::currentIndexChanged, this,
+            &PickerCombo::soonClosedListHasNoCurrentItem);
 }
 
 void PickerCombo::paintEvent(QPaintEvent* e) {
@@ -245,6 +258,32 @@ void PickerCombo::showPopup() {
         useStyle(view()->window(), style());
     }
     QComboBox::showPopup();
+}
+
+void PickerCombo::hidePopup() {
+    QComboBox::hidePopup();
+    // The list hands on the item picked in it after it has closed.
+    soonClosedListHasNoCurrentItem();
+}
+
+void PickerCombo::childEvent(QChildEvent* e) {
+    QComboBox::childEvent(e);
+    if (e->added()) {
+        soonClosedListHasNoCurrentItem();  // once the list inside it is in place
+    }
+}
+
+void PickerCombo::soonClosedListHasNoCurrentItem() {
+    QMetaObject::invokeMethod(this, &PickerCombo::closedListHasNoCurrentItem, Qt::QueuedConnection);
+}
+
+void PickerCombo::closedListHasNoCurrentItem() {
+    // Looked for, not asked of the box, which would make the list.
+    auto* list = findChild<QAbstractItemView*>();
+    if (list != nullptr && !list->isVisible() && list->selectionModel() != nullptr &&
+        list->selectionModel()->currentIndex().isValid()) {
+        list->selectionModel()->clear();
+    }
 }
 
 void PickerCombo::changeEvent(QEvent* e) {

@@ -36,11 +36,17 @@ class FlatColourButton : public QPushButton {
 
     // What screen readers read as the button's description when they ask for it (the time
     // left, while counting), worked out only then: a description set on each tick would
-    // send them an event each second.
+    // send them an event each second, and Orca 48 reads each one aloud.
     void setDescription(std::function<QString()> description) {
         description_ = std::move(description);
     }
     QString description() const { return description_ ? description_() : QString(); }
+    // Called when the description reads differently (each tick, each new caption): makes
+    // screen readers read it afresh the next time they ask, without a word now. Orca 48
+    // keeps what it read of an object until it is told something of it; told again that
+    // the button it has as the focus has the focus, it forgets what it read of it, and
+    // says nothing, since the focus has not moved.
+    void descriptionChanged();
 
     // In high contrast the button takes its palette's button colours and a flat frame in
     // its text colour, which shows on any background; else its own face and raised edge.
@@ -128,6 +134,7 @@ class PickerCombo : public QComboBox {
     // and may be lent to the next picker.
     PickerCombo(QWidget* parent, QStyle* style, QCompleter* lent);
     void showPopup() override;
+    void hidePopup() override;
 
   protected:
     // A combo box builds its list to hand a new style on to it; until the list is
@@ -138,8 +145,19 @@ class PickerCombo : public QComboBox {
     void focusOutEvent(QFocusEvent* e) override;
     // Whatever repaints the box changes what is under its field.
     void paintEvent(QPaintEvent* e) override;
+    // The list is made here, when it is first opened or a screen reader asks for it.
+    void childEvent(QChildEvent* e) override;
 
   private:
+    // The list has a current item only while it is open. Qt tells screen readers that the
+    // current item of a list has the focus, open or not; Orca 48 names the first such item
+    // it finds in a window it comes to, before the focused button. Qt gives the list the
+    // box's current item as it makes it, as the box takes a typed or picked text, and as
+    // the list opens (where the user sees it): from then on, once those have run, the
+    // closed list has none.
+    void closedListHasNoCurrentItem();
+    void soonClosedListHasNoCurrentItem();
+
     bool listBuilt_ = false;
     PickerField* field_ = nullptr;
 };

@@ -54,4 +54,27 @@ class AwakeClock {
     Widened widened_;
 };
 
+// A file descriptor that turns readable once the awake clock reaches a time, for the main
+// loop to wait on beside its own timer. A wait the loop measures from its start (ppoll's
+// timeout, which GLib 2.84 uses) is taken up again where it stood when the program is held
+// still and let go, so a tick due in the meantime would come up to its whole delay late; a
+// descriptor armed on the clock itself is ready as soon as the program runs again.
+class AwakeAlarm {
+  public:
+    AwakeAlarm();
+    ~AwakeAlarm();
+    AwakeAlarm(const AwakeAlarm&) = delete;
+    AwakeAlarm& operator=(const AwakeAlarm&) = delete;
+
+    // -1 where there is none (Windows' own timer has no such wait to lose).
+    int descriptor() const;
+    // Ready at `when` on AwakeClock::now()'s scale, at once if that has gone by.
+    void ringAt(std::chrono::milliseconds when);
+    // Not ready, and not to be until rung again.
+    void silence();
+
+  private:
+    int fd_ = -1;
+};
+
 }  // namespace lumora::StayAwake

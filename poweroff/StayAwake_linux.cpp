@@ -10,7 +10,10 @@
 #include "StayAwake_linux.h"
 
 #include <dbus/dbus.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -205,6 +208,44 @@ bool Hold::slept() {
 
 std::chrono::milliseconds AwakeClock::now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot(CLOCK_MONOTONIC));
+}
+
+// A timer file on the same monotonic clock, set to an absolute time: the kernel's wait on it
+// ends at that time whatever became of the program's own wait meanwhile.
+AwakeAlarm::AwakeAlarm() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+
+AwakeAlarm::~AwakeAlarm() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+int AwakeAlarm::descriptor() const {
+    return fd_;
+}
+
+void AwakeAlarm::ringAt(std::chrono::milliseconds when) {
+    if (fd_ < 0) {
+        return;
+    }
+    // A time of zero would disarm it instead; the clock has run for longer than a
+    // nanosecond since boot, so the earliest time there is means at once.
+    const auto at = std::max(std::chrono::nanoseconds(when), std::chrono::nanoseconds(1));
+    itimerspec spec{};
+    spec.it_value.tv_sec =
+        static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
+    spec.it_value.tv_nsec = static_cast<long>((at % std::chrono::seconds(1)).count());
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void AwakeAlarm::silence() {
+    if (fd_ < 0) {
+        return;
+    }
+    // Setting it again also forgets an expiry not read yet: the descriptor is no longer
+    // readable.
+    const itimerspec disarmed{};
+    timerfd_settime(fd_, 0, &disarmed, nullptr);
 }
 
 }  // namespace lumora::StayAwake

@@ -24,4 +24,16 @@ std::chrono::milliseconds AwakeClock::now() {
         std::chrono::steady_clock::now().time_since_epoch());
 }
 
+AwakeAlarm::AwakeAlarm() = default;
+
+AwakeAlarm::~AwakeAlarm() = default;
+
+int AwakeAlarm::descriptor() const {
+    return fd_;
+}
+
+void AwakeAlarm::ringAt(std::chrono::milliseconds /*when*/) {}
+
+void AwakeAlarm::silence() {}
+
 }  // namespace lumora::StayAwake

@@ -235,6 +235,7 @@ ShutdownWindow::ShutdownWindow(PowerOffRequest powerOff, TakeHold takeHold, QWid
     : QWidget(parent),
       shutdown_(*this, std::move(powerOff)),
       clock_(std::make_unique<StayAwake::AwakeClock>()),
+      alarm_(std::make_unique<StayAwake::AwakeAlarm>()),
       takeHold_(std::move(takeHold)) {
     setUpFrame();
     QStyle* style = layoutStyle(this);
@@ -266,6 +267,8 @@ ShutdownWindow::~ShutdownWindow() {
     // Closed while counting, the window lets go of the machine, its watch first: the
     // descriptor it watches closes with the hold.
     setStayAwake(false);
+    // Likewise the alarm's watch, before the alarm closes its descriptor.
+    delete alarmNotifier_;
 }
 
 void ShutdownWindow::setUpFrame() {
@@ -356,6 +359,7 @@ void ShutdownWindow::createTimer() {
     timer1_->setTimerType(Qt::PreciseTimer);
     timer1_->setSingleShot(true);
     connect(timer1_, &QTimer::timeout, this, [this] {
+        alarm_->silence();
         // A tick that was due while the machine slept comes as it wakes, perhaps before
         // the word of the sleep: it must not count down.
         if (!stoppedBySleep()) {
@@ -363,6 +367,12 @@ void ShutdownWindow::createTimer() {
             command1_->descriptionChanged();  // the time left
         }
     });
+    // Only wakes the loop: Timer1, due by then, ticks on the loop's way round.
+    if (alarm_->descriptor() >= 0) {
+        alarmNotifier_ = new QSocketNotifier(static_cast<qintptr>(alarm_->descriptor()),
+                                             QSocketNotifier::Read, this);
+        connect(alarmNotifier_, &QSocketNotifier::activated, this, [this] { alarm_->silence(); });
+    }
 }
 
 bool ShutdownWindow::stoppedBySleep() {
@@ -524,11 +534,15 @@ void ShutdownWindow::setStayAwake(bool awake) {
 }
 
 void ShutdownWindow::armTimer(std::chrono::milliseconds delay) {
-    timer1_->start(std::max(delay, std::chrono::milliseconds::zero()));
+    const auto wait = std::max(delay, std::chrono::milliseconds::zero());
+    timer1_->start(wait);
+    // A millisecond on, as the clock reads whole ones: never before Timer1 is due.
+    alarm_->ringAt(clock_->now() + wait + std::chrono::milliseconds(1));
 }
 
 void ShutdownWindow::stopTimer() {
     timer1_->stop();
+    alarm_->silence();
 }
 
 void ShutdownWindow::setTitle(const std::string& title) {

@@ -23,6 +23,7 @@ class QStyle;
 namespace lumora {
 
 namespace StayAwake {
+class AwakeAlarm;
 class AwakeClock;
 class Hold;
 }  // namespace StayAwake
@@ -94,6 +95,9 @@ class ShutdownWindow : public QWidget, public WindowOps {
     Announcement* announcement_ = nullptr;  // made when first needed
     QTimer* timer1_ = nullptr;
     std::unique_ptr<StayAwake::AwakeClock> clock_;  // what the countdown is given as now
+    // Rung when Timer1 is due, so that a program let go after that time ticks at once.
+    std::unique_ptr<StayAwake::AwakeAlarm> alarm_;
+    QSocketNotifier* alarmNotifier_ = nullptr;
     TakeHold takeHold_;
     std::unique_ptr<StayAwake::Hold> hold_;  // while counting
     QSocketNotifier* wakeNotifier_ = nullptr;

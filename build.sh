@@ -30,6 +30,23 @@ cd "$(dirname "$0")"
 what=${1:-run}
 build_dir=${LUMORA_BUILD_DIR:-build}
 
+# The release that runs picks the lists' few names that differ between releases (the clang
+# runtime follows clang's version): /etc/os-release says which it is. LUMORA_DEBIAN=12 or 13
+# takes that release's lists on another system (a derivative, or Debian testing).
+# shellcheck source=/dev/null
+release_id=$( . /etc/os-release 2>/dev/null && echo "${ID:-}:${VERSION_ID:-}:${VERSION_CODENAME:-}")
+case "${LUMORA_DEBIAN:-$release_id}" in
+    12 | debian:12:* | debian:*:bookworm) debian=12 clang_runtime=libclang-rt-14-dev ;;
+    13 | debian:13:* | debian:*:trixie) debian=13 clang_runtime=libclang-rt-19-dev ;;
+    *)
+        [ -z "${LUMORA_DEBIAN:-}" ] || { echo "LUMORA_DEBIAN is 12 or 13, not $LUMORA_DEBIAN" >&2; exit 1; }
+        echo "build.sh knows the packages of Debian 12 (bookworm) and 13 (trixie); this system" \
+             "says \"$( . /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-}")\" in" \
+             "/etc/os-release. LUMORA_DEBIAN=12 or 13 tries that release's package names." >&2
+        exit 1
+        ;;
+esac
+
 build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
                 libdbus-1-dev python3 fonts-dejavu-core)
 # Every part of the tests needs these: GoogleTest, the private bus with its mock login
@@ -56,10 +73,11 @@ test_packages=(libgtest-dev googletest python3-dbus python3-dbusmock dbus-daemon
                orca  # a real screen reader, to hear what it says of a new caption
                speech-dispatcher-espeak-ng)  # the voice Orca speaks with, to ALSA's null device
 # The sanitize part: clang and its sanitizer and fuzzer runtimes.
-sanitize_packages=(clang libclang-rt-14-dev)
+sanitize_packages=(clang "$clang_runtime")
 # The cross compilers, for Lumora.exe.
 mingw_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
-# The windows part: the cross compilers, Wine for both processors, and the resource reader.
+# The windows part: the cross compilers, Wine for both processors (wine32 runs the 32-bit
+# Lumora.exe, on Debian 13's Wine 10 as on 12's Wine 8), and the resource reader.
 windows_packages=("${mingw_packages[@]}" wine wine64 wine32:i386 icoutils)
 # A release: the Linux build, the cross compilers, git for the source archive, and the
 # package's tools (dpkg-shlibdeps, and file, with which cpack finds the programs).

@@ -82,9 +82,12 @@ windows_packages=("${mingw_packages[@]}" wine wine64 wine32:i386 icoutils)
 # A release: the Linux build, the cross compilers, git for the source archive, and the
 # package's tools (dpkg-shlibdeps, and file, with which cpack finds the programs).
 release_packages=("${build_packages[@]}" "${mingw_packages[@]}" git dpkg-dev file)
+# The debian13 part: mmdebstrap with Debian's keys makes the root, git the copy of the
+# commit; inside, the root's own build.sh installs what the native part needs.
+debian13_packages=(mmdebstrap debian-archive-keyring git)
 
 usage() {
-    echo "usage: $0 run | test [native|sanitize|windows|release ...] | bench | release" >&2
+    echo "usage: $0 run | test [native|sanitize|windows|release|debian13 ...] | bench | release" >&2
     exit 2
 }
 parts=()
@@ -92,7 +95,7 @@ case "$what" in
     run) packages=("${build_packages[@]}") ;;
     test)
         parts=("${@:2}")
-        ((${#parts[@]})) || parts=(native sanitize windows release)
+        ((${#parts[@]})) || parts=(native sanitize windows release debian13)
         packages=("${build_packages[@]}")
         for part in "${parts[@]}"; do
             case "$part" in
@@ -102,6 +105,8 @@ case "$what" in
                 # Two releases and their comparison, which builds no tests: python3-dbus only
                 # because the test support package it uses imports the bus module.
                 release) packages+=("${release_packages[@]}" python3-dbus) ;;
+                # Debian 13 itself needs no second copy of Debian 13.
+                debian13) ((debian == 13)) || packages+=("${debian13_packages[@]}") ;;
                 *) usage ;;
             esac
         done
@@ -136,6 +141,8 @@ apt_update() {
     printf '%s\n' "$out"
 }
 
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -147,8 +154,6 @@ if ((${#missing[@]})); then
     fi
     echo "Installing: ${missing[*]}"
     echo "(If another package manager is busy, this waits for it, up to $((lock_wait / 60)) minutes.)"
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     # 32-bit Wine, for testing the 32-bit Lumora.exe, comes from the i386 architecture.
     # (dpkg takes no lock to add an architecture.)
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -219,16 +224,26 @@ case "$what" in
         ;;
 esac
 
-# The number of tests each run of a part passed, one line a run, for the summary, and the
-# output of the run it is read from.
-tally=$(mktemp)
-trap 'rm -f "$tally" "$tally.out"' EXIT
+# Each part's tally in a folder of the run's own: the number of tests each run of the part
+# passed, one line a run, in a file named by the part, the output of the run it is read from
+# beside it (PART.out), and the part's line for the summary (PART.result).
+tally=$(mktemp -d)
+beside=
+# A part running beside the others is stopped with them, and waited for, so that it clears
+# what it made.
+stop_beside() {
+    [ -n "$beside" ] || return 0
+    kill -TERM -- -"$beside" 2>/dev/null || true
+    wait "$beside" 2>/dev/null || true
+    beside=
+}
+trap 'stop_beside; rm -rf "$tally"' EXIT
 
-# Runs the command after $1, its output shown and kept, and adds to the tally the number
-# that the sed expression $1 reads from that output.
+# Runs the command after $1, its output shown and kept, and adds to the part's tally the
+# number that the sed expression $1 reads from that output.
 counted() {
-    "${@:2}" 2>&1 | tee "$tally.out"
-    sed -n "$1" "$tally.out" >> "$tally"
+    "${@:2}" 2>&1 | tee "$tally/$part.out"
+    sed -n "$1" "$tally/$part.out" >> "$tally/$part"
 }
 
 # Runs the tests of the build folder $1 with the options of its test preset (the options
@@ -245,15 +260,49 @@ took() {
     if ((s < 60)); then echo "$s s"; else echo "$((s / 60)) min $((s % 60)) s"; fi
 }
 
-# Every part asked for runs, each until its first failure (set -e holds in the subshell,
-# which is no condition, and a failure ends only that), and each has a line in the summary.
-# Ctrl-C stops them all, whatever the program it came to does with it.
-trap 'exit 130' INT
-results=()
-failed=0
-for part in "${parts[@]}"; do
-    began=$SECONDS
-    : > "$tally"
+# The debian13 part: a fresh Debian 13 root, made by mmdebstrap in $build_dir-debian13/, with
+# the commit checked out (HEAD, as committed) in /src, where `./build.sh test native` runs as
+# on a new machine, CI passed through. The root is bound on itself, so that the tests'
+# `unshare --mount-proc` finds / a mount point, and has /proc, /sys, /dev and a /tmp and /run
+# of its own, all in a mount and a process namespace of the part's own: whichever way the part
+# ends, its processes end with that namespace's first one and the mounts go with them, and
+# then the root is removed.
+debian13() {
+    local root
+    root=$(realpath -m "$build_dir-debian13")
+    trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
+    trap 'exit 130' INT TERM HUP
+    "${sudo[@]}" rm -rf --one-file-system "$root"
+    "${sudo[@]}" mmdebstrap --variant=minbase trixie "$root" \
+        "deb http://deb.debian.org/debian trixie main" \
+        "deb http://deb.debian.org/debian trixie-updates main" \
+        "deb http://security.debian.org/debian-security trixie-security main"
+    "${sudo[@]}" mkdir "$root/src"
+    git archive HEAD | "${sudo[@]}" tar -x -C "$root/src"
+    # The namespace's first process stays the shell that waits for the build (no exec): the
+    # first one ignores every signal it has no handler for, and the build must not.
+    counted 's/^native: passed (\([0-9]*\) tests.*/\1/p' \
+        "${sudo[@]}" unshare --mount --propagation private --pid --fork --kill-child bash -c '
+            set -e
+            root=$1
+            mount --bind "$root" "$root"
+            mount -t proc proc "$root/proc"
+            mount --rbind /sys "$root/sys"
+            mount --rbind /dev "$root/dev"
+            mount -t tmpfs tmpfs "$root/tmp"
+            mount -t tmpfs tmpfs "$root/run"
+            mkdir -p "$root/run/lock" "$root/run/user"
+            cp /etc/resolv.conf "$root/etc/resolv.conf"
+            chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+                HOME=/root LANG=C.UTF-8 ${2:+CI=$2} /bin/bash -c "cd /src && exec ./build.sh test native" ||
+                exit' debian13 "$root" "${CI:-}"
+}
+
+# Runs the part $1 until its first failure (set -e holds in the subshell, which is no
+# condition, and a failure ends only that) and writes its line for the summary.
+run_part() {
+    local part=$1 began=$SECONDS status
+    : > "$tally/$part"
     set +e
     (
         set -e
@@ -282,18 +331,53 @@ for part in "${parts[@]}"; do
                     env PYTHONPATH="$PWD/tests:$PWD/resources" /usr/bin/python3 \
                     tests/build/test_release.py
                 ;;
+            debian13) debian13 ;;
         esac
     )
     status=$?
     set -e
     if ((status == 0)); then
-        tests=$(awk '{n += $1} END {print n + 0}' "$tally")
-        results+=("$part: passed ($tests tests, $(took "$began"))")
+        tests=$(awk '{n += $1} END {print n + 0}' "$tally/$part")
+        echo "$part: passed ($tests tests, $(took "$began"))" > "$tally/$part.result"
     else
-        results+=("$part: FAILED ($(took "$began"))")
-        failed=1
+        echo "$part: FAILED ($(took "$began"))" > "$tally/$part.result"
     fi
+}
+
+# Every part asked for runs, even after one fails, and each has a line in the summary.
+# The debian13 part runs beside the others, from the start: most of its time is Debian 13's
+# packages coming in and being set up, which waits on the network and dpkg more than on the
+# processors. Its output goes to a file, shown once the others are done. On Debian 13 itself
+# the other parts already run there, and it is skipped.
+# Ctrl-C stops them all, whatever the program it came to does with it.
+trap 'stop_beside; exit 130' INT
+for part in "${parts[@]}"; do
+    [ "$part" = debian13 ] && ((debian == 13)) &&
+        echo "debian13: skipped (this machine runs Debian 13, as the other parts did)" > "$tally/$part.result"
 done
+if [[ " ${parts[*]} " == *" debian13 "* ]] && ((${#parts[@]} > 1)) && [ ! -e "$tally/debian13.result" ]; then
+    echo "debian13: runs beside the other parts; its output goes to $build_dir-debian13.log and shows when they are done"
+    # In a process group of its own (job control on for it alone), so that it can be stopped
+    # as a whole.
+    set -m
+    run_part debian13 > "$build_dir-debian13.log" 2>&1 < /dev/null &
+    beside=$!
+    set +m
+fi
+for part in "${parts[@]}"; do
+    [ -e "$tally/$part.result" ] || [ "$part" = debian13 -a -n "$beside" ] || run_part "$part"
+done
+if [ -n "$beside" ]; then
+    wait "$beside" || true
+    beside=
+    echo
+    echo "--- debian13 ($build_dir-debian13.log) ---"
+    cat "$build_dir-debian13.log"
+fi
 echo
-printf '%s\n' "${results[@]}"
+failed=0
+for part in "${parts[@]}"; do
+    cat "$tally/$part.result"
+    grep -q FAILED "$tally/$part.result" && failed=1
+done
 exit "$failed"

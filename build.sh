@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Lumora, builds it, and then runs it or its tests.
+# Sets up a Debian 12 or 13 machine for Lumora, builds it, and then runs it or its tests.
 #
 #   ./build.sh run             install what running needs, build without the tests, and
 #                              start the program
 #   ./build.sh test [PART...]  install what is missing, then build and test each part asked
-#                              for (all four unless told): native (build/), sanitize (clang
+#                              for (all five unless told): native (build/), sanitize (clang
 #                              with AddressSanitizer, UndefinedBehaviorSanitizer and a minute
 #                              of fuzzing, build-sanitize/), windows (Lumora.exe for i686 and
-#                              x86_64 under Wine, build-windows-*/) and release (the release
-#                              made twice and compared, with no test build). Every part runs,
-#                              even after one fails; a line each says how it went
-#                              ("native: passed (104 tests, 3 min 4 s)", "windows: FAILED
-#                              (2 min 1 s)"), and the exit status is 1 if any failed.
+#                              x86_64 under Wine, build-windows-*/), release (the release
+#                              made twice and compared, with no test build) and debian13 (the
+#                              native part again in a fresh Debian 13 root that mmdebstrap
+#                              makes in build-debian13/ and removes, beside the other parts,
+#                              its output in build-debian13.log; skipped on Debian 13, where
+#                              the others run already). Every part runs, even after one
+#                              fails; a line each says how it went ("native: passed (104
+#                              tests, 3 min 4 s)", "windows: FAILED (2 min 1 s)"), and the
+#                              exit status is 1 if any failed.
 #   ./build.sh bench           install what is missing, build, and print the benchmark table
 #   ./build.sh release         install what is missing and make the release files of the
 #                              commit checked out (HEAD) in dist/: the Debian package,
@@ -22,8 +26,9 @@
 # builds and tests build/ (ctest runs one test at a time unless told).
 # LUMORA_BUILD_DIR names the build folder (build/ unless told; the other parts' folders take
 # its name with -sanitize, -windows-i686... after it), LUMORA_DIST_DIR the release folder
-# (dist/), and LUMORA_INSTALL=no stops with the list of missing packages instead of
-# installing them.
+# (dist/), LUMORA_INSTALL=no stops with the list of missing packages instead of
+# installing them, and LUMORA_DEBIAN=12 or 13 takes that release's package lists on a system
+# whose /etc/os-release names neither (otherwise build.sh stops there and says so).
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -273,10 +273,14 @@ took() {
 # ends, its processes end with that namespace's first one and the mounts go with them, and
 # then the root is removed.
 debian13() {
-    local root
+    local root inside= shown
     root=$(realpath -m "$build_dir-debian13")
     trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
-    trap 'exit 130' INT TERM HUP
+    # Killed, unshare kills the namespace's first process, and with it every other one; the
+    # build is waited for in the background, so that this comes at once, even while apt,
+    # which holds off Ctrl-C while dpkg works, installs inside.
+    trap '[ -z "$inside" ] || { kill -KILL "$inside"; wait "$inside"; } 2>/dev/null || true
+          exit 130' INT TERM HUP
     "${sudo[@]}" rm -rf --one-file-system "$root"
     "${sudo[@]}" mmdebstrap --variant=minbase trixie "$root" \
         "deb http://deb.debian.org/debian trixie main" \
@@ -284,23 +288,30 @@ debian13() {
         "deb http://security.debian.org/debian-security trixie-security main"
     "${sudo[@]}" mkdir "$root/src"
     git archive HEAD | "${sudo[@]}" tar -x -C "$root/src"
+    mkfifo "$tally/debian13.pipe"
+    tee "$tally/debian13.out" < "$tally/debian13.pipe" &
+    shown=$!
     # The namespace's first process stays the shell that waits for the build (no exec): the
     # first one ignores every signal it has no handler for, and the build must not.
-    counted 's/^native: passed (\([0-9]*\) tests.*/\1/p' \
-        "${sudo[@]}" unshare --mount --propagation private --pid --fork --kill-child bash -c '
-            set -e
-            root=$1
-            mount --bind "$root" "$root"
-            mount -t proc proc "$root/proc"
-            mount --rbind /sys "$root/sys"
-            mount --rbind /dev "$root/dev"
-            mount -t tmpfs tmpfs "$root/tmp"
-            mount -t tmpfs tmpfs "$root/run"
-            mkdir -p "$root/run/lock" "$root/run/user"
-            cp /etc/resolv.conf "$root/etc/resolv.conf"
-            chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-                HOME=/root LANG=C.UTF-8 ${2:+CI=$2} /bin/bash -c "cd /src && exec ./build.sh test native" ||
-                exit' debian13 "$root" "${CI:-}"
+    "${sudo[@]}" unshare --mount --propagation private --pid --fork --kill-child bash -c '
+        set -e
+        root=$1
+        mount --bind "$root" "$root"
+        mount -t proc proc "$root/proc"
+        mount --rbind /sys "$root/sys"
+        mount --rbind /dev "$root/dev"
+        mount -t tmpfs tmpfs "$root/tmp"
+        mount -t tmpfs tmpfs "$root/run"
+        mkdir -p "$root/run/lock" "$root/run/user"
+        cp /etc/resolv.conf "$root/etc/resolv.conf"
+        chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            HOME=/root LANG=C.UTF-8 ${2:+CI=$2} /bin/bash -c "cd /src && exec ./build.sh test native" ||
+            exit' debian13 "$root" "${CI:-}" > "$tally/debian13.pipe" 2>&1 &
+    inside=$!
+    wait "$inside"
+    inside=
+    wait "$shown"
+    sed -n 's/^native: passed (\([0-9]*\) tests.*/\1/p' "$tally/debian13.out" >> "$tally/debian13"
 }
 
 # Runs the part $1 until its first failure (set -e holds in the subshell, which is no
@@ -363,9 +374,10 @@ done
 if [[ " ${parts[*]} " == *" debian13 "* ]] && ((${#parts[@]} > 1)) && [ ! -e "$tally/debian13.result" ]; then
     echo "debian13: runs beside the other parts; its output goes to $build_dir-debian13.log and shows when they are done"
     # In a process group of its own (job control on for it alone), so that it can be stopped
-    # as a whole.
+    # as a whole; the shell that writes its summary line outlives the stop (its TERM handler
+    # does nothing), so that waiting for it waits for the part's own clearing up.
     set -m
-    run_part debian13 > "$build_dir-debian13.log" 2>&1 < /dev/null &
+    { trap : TERM; run_part debian13; } > "$build_dir-debian13.log" 2>&1 < /dev/null &
     beside=$!
     set +m
 fi

@@ -38,7 +38,6 @@ build_dir=${LUMORA_BUILD_DIR:-build}
 # The release that runs picks the lists' few names that differ between releases (the clang
 # runtime follows clang's version): /etc/os-release says which it is. LUMORA_DEBIAN=12 or 13
 # takes that release's lists on another system (a derivative, or Debian testing).
-# shellcheck source=/dev/null
 release_id=$( . /etc/os-release 2>/dev/null && echo "${ID:-}:${VERSION_ID:-}:${VERSION_CODENAME:-}")
 case "${LUMORA_DEBIAN:-$release_id}" in
     12 | debian:12:* | debian:*:bookworm) debian=12 clang_runtime=libclang-rt-14-dev ;;

@@ -381,14 +381,15 @@ if [[ " ${parts[*]} " == *" debian13 "* ]] && ((${#parts[@]} > 1)) && [ ! -e "$t
     set +m
 fi
 for part in "${parts[@]}"; do
-    [ -e "$tally/$part.result" ] || [ "$part" = debian13 -a -n "$beside" ] || run_part "$part"
+    [ -e "$tally/$part.result" ] || [[ $part == debian13 && -n $beside ]] || run_part "$part"
 done
 if [ -n "$beside" ]; then
     wait "$beside" || true
     beside=
     echo
-    echo "--- debian13 ($build_dir-debian13.log) ---"
-    cat "$build_dir-debian13.log"
+    # Each line marked, so that its own summary lines are not taken for these parts'.
+    echo "debian13's output ($build_dir-debian13.log), each line after \"| \":"
+    sed 's/^/| /' "$build_dir-debian13.log"
 fi
 echo
 failed=0

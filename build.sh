@@ -272,8 +272,9 @@ took() {
 # ends, its processes end with that namespace's first one and the mounts go with them, and
 # then the root is removed.
 debian13() {
-    local root inside= shown
-    root=$(realpath -m "$build_dir-debian13")
+    # Not local: the traps use them after the function, as the part's subshell ends.
+    root=$(realpath -m "$build_dir-debian13") inside=
+    local shown
     trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
     # Killed, unshare kills the namespace's first process, and with it every other one; the
     # build is waited for in the background, so that this comes at once, even while apt,

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Lumora, builds it, and then runs it or its tests.
+# Sets up a Debian 12 or 13 machine for Lumora, builds it, and then runs it or its tests.
 #
 #   ./build.sh run             install what running needs, build without the tests, and
 #                              start the program
 #   ./build.sh test [PART...]  install what is missing, then build and test each part asked
-#                              for (all four unless told): native (build/), sanitize (clang
+#                              for (all five unless told): native (build/), sanitize (clang
 #                              with AddressSanitizer, UndefinedBehaviorSanitizer and a minute
 #                              of fuzzing, build-sanitize/), windows (Lumora.exe for i686 and
-#                              x86_64 under Wine, build-windows-*/) and release (the release
-#                              made twice and compared, with no test build). Every part runs,
-#                              even after one fails; a line each says how it went
-#                              ("native: passed (104 tests, 3 min 4 s)", "windows: FAILED
-#                              (2 min 1 s)"), and the exit status is 1 if any failed.
+#                              x86_64 under Wine, build-windows-*/), release (the release
+#                              made twice and compared, with no test build) and debian13 (the
+#                              native part again in a fresh Debian 13 root that mmdebstrap
+#                              makes in build-debian13/ and removes, beside the other parts,
+#                              its output in build-debian13.log; skipped on Debian 13, where
+#                              the others run already). Every part runs, even after one
+#                              fails; a line each says how it went ("native: passed (104
+#                              tests, 3 min 4 s)", "windows: FAILED (2 min 1 s)"), and the
+#                              exit status is 1 if any failed.
 #   ./build.sh bench           install what is missing, build, and print the benchmark table
 #   ./build.sh release         install what is missing and make the release files of the
 #                              commit checked out (HEAD) in dist/: the Debian package,
@@ -22,13 +26,30 @@
 # builds and tests build/ (ctest runs one test at a time unless told).
 # LUMORA_BUILD_DIR names the build folder (build/ unless told; the other parts' folders take
 # its name with -sanitize, -windows-i686... after it), LUMORA_DIST_DIR the release folder
-# (dist/), and LUMORA_INSTALL=no stops with the list of missing packages instead of
-# installing them.
+# (dist/), LUMORA_INSTALL=no stops with the list of missing packages instead of
+# installing them, and LUMORA_DEBIAN=12 or 13 takes that release's package lists on a system
+# whose /etc/os-release names neither (otherwise build.sh stops there and says so).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 what=${1:-run}
 build_dir=${LUMORA_BUILD_DIR:-build}
+
+# The release that runs picks the lists' few names that differ between releases (the clang
+# runtime follows clang's version): /etc/os-release says which it is. LUMORA_DEBIAN=12 or 13
+# takes that release's lists on another system (a derivative, or Debian testing).
+release_id=$( . /etc/os-release 2>/dev/null && echo "${ID:-}:${VERSION_ID:-}:${VERSION_CODENAME:-}")
+case "${LUMORA_DEBIAN:-$release_id}" in
+    12 | debian:12:* | debian:*:bookworm) debian=12 clang_runtime=libclang-rt-14-dev ;;
+    13 | debian:13:* | debian:*:trixie) debian=13 clang_runtime=libclang-rt-19-dev ;;
+    *)
+        [ -z "${LUMORA_DEBIAN:-}" ] || { echo "LUMORA_DEBIAN is 12 or 13, not $LUMORA_DEBIAN" >&2; exit 1; }
+        echo "build.sh knows the packages of Debian 12 (bookworm) and 13 (trixie); this system" \
+             "says \"$( . /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-}")\" in" \
+             "/etc/os-release. LUMORA_DEBIAN=12 or 13 tries that release's package names." >&2
+        exit 1
+        ;;
+esac
 
 build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
                 libdbus-1-dev python3 fonts-dejavu-core)
@@ -69,17 +90,21 @@ test_packages+=("${wayland_packages[@]}" mutter xwayland)
 # package of its own), and its power manager, whose idle sleep waits while Lumora counts.
 test_packages+=(kwin-x11 powerdevil)
 # The sanitize part: clang and its sanitizer and fuzzer runtimes.
-sanitize_packages=(clang libclang-rt-14-dev)
+sanitize_packages=(clang "$clang_runtime")
 # The cross compilers, for Lumora.exe.
 mingw_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
-# The windows part: the cross compilers, Wine for both processors, and the resource reader.
+# The windows part: the cross compilers, Wine for both processors (wine32 runs the 32-bit
+# Lumora.exe, on Debian 13's Wine 10 as on 12's Wine 8), and the resource reader.
 windows_packages=("${mingw_packages[@]}" wine wine64 wine32:i386 icoutils)
 # A release: the Linux build, the cross compilers, git for the source archive, and the
 # package's tools (dpkg-shlibdeps, and file, with which cpack finds the programs).
 release_packages=("${build_packages[@]}" "${mingw_packages[@]}" git dpkg-dev file)
+# The debian13 part: mmdebstrap with Debian's keys makes the root, git the copy of the
+# commit; inside, the root's own build.sh installs what the native part needs.
+debian13_packages=(mmdebstrap debian-archive-keyring git)
 
 usage() {
-    echo "usage: $0 run | test [native|sanitize|windows|release ...] | bench | release" >&2
+    echo "usage: $0 run | test [native|sanitize|windows|release|debian13 ...] | bench | release" >&2
     exit 2
 }
 parts=()
@@ -87,7 +112,7 @@ case "$what" in
     run) packages=("${build_packages[@]}" "${wayland_packages[@]}") ;;
     test)
         parts=("${@:2}")
-        ((${#parts[@]})) || parts=(native sanitize windows release)
+        ((${#parts[@]})) || parts=(native sanitize windows release debian13)
         packages=("${build_packages[@]}")
         for part in "${parts[@]}"; do
             case "$part" in
@@ -97,6 +122,8 @@ case "$what" in
                 # Two releases and their comparison, which builds no tests: python3-dbus only
                 # because the test support package it uses imports the bus module.
                 release) packages+=("${release_packages[@]}" python3-dbus) ;;
+                # Debian 13 itself needs no second copy of Debian 13.
+                debian13) ((debian == 13)) || packages+=("${debian13_packages[@]}") ;;
                 *) usage ;;
             esac
         done
@@ -131,6 +158,8 @@ apt_update() {
     printf '%s\n' "$out"
 }
 
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -142,8 +171,6 @@ if ((${#missing[@]})); then
     fi
     echo "Installing: ${missing[*]}"
     echo "(If another package manager is busy, this waits for it, up to $((lock_wait / 60)) minutes.)"
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     # 32-bit Wine, for testing the 32-bit Lumora.exe, comes from the i386 architecture.
     # (dpkg takes no lock to add an architecture.)
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -214,16 +241,26 @@ case "$what" in
         ;;
 esac
 
-# The number of tests each run of a part passed, one line a run, for the summary, and the
-# output of the run it is read from.
-tally=$(mktemp)
-trap 'rm -f "$tally" "$tally.out"' EXIT
+# Each part's tally in a folder of the run's own: the number of tests each run of the part
+# passed, one line a run, in a file named by the part, the output of the run it is read from
+# beside it (PART.out), and the part's line for the summary (PART.result).
+tally=$(mktemp -d)
+beside=
+# A part running beside the others is stopped with them, and waited for, so that it clears
+# what it made.
+stop_beside() {
+    [ -n "$beside" ] || return 0
+    kill -TERM -- -"$beside" 2>/dev/null || true
+    wait "$beside" 2>/dev/null || true
+    beside=
+}
+trap 'stop_beside; rm -rf "$tally"' EXIT
 
-# Runs the command after $1, its output shown and kept, and adds to the tally the number
-# that the sed expression $1 reads from that output.
+# Runs the command after $1, its output shown and kept, and adds to the part's tally the
+# number that the sed expression $1 reads from that output.
 counted() {
-    "${@:2}" 2>&1 | tee "$tally.out"
-    sed -n "$1" "$tally.out" >> "$tally"
+    "${@:2}" 2>&1 | tee "$tally/$part.out"
+    sed -n "$1" "$tally/$part.out" >> "$tally/$part"
 }
 
 # Runs the tests of the build folder $1 with the options of its test preset (the options
@@ -240,15 +277,61 @@ took() {
     if ((s < 60)); then echo "$s s"; else echo "$((s / 60)) min $((s % 60)) s"; fi
 }
 
-# Every part asked for runs, each until its first failure (set -e holds in the subshell,
-# which is no condition, and a failure ends only that), and each has a line in the summary.
-# Ctrl-C stops them all, whatever the program it came to does with it.
-trap 'exit 130' INT
-results=()
-failed=0
-for part in "${parts[@]}"; do
-    began=$SECONDS
-    : > "$tally"
+# The debian13 part: a fresh Debian 13 root, made by mmdebstrap in $build_dir-debian13/, with
+# the commit checked out (HEAD, as committed) in /src, where `./build.sh test native` runs as
+# on a new machine, CI passed through. The root is bound on itself, so that the tests'
+# `unshare --mount-proc` finds / a mount point, and has /proc, /sys, /dev and a /tmp and /run
+# of its own, all in a mount and a process namespace of the part's own: whichever way the part
+# ends, its processes end with that namespace's first one and the mounts go with them, and
+# then the root is removed.
+debian13() {
+    # Not local: the traps use them after the function, as the part's subshell ends.
+    root=$(realpath -m "$build_dir-debian13") inside=
+    local shown
+    trap '"${sudo[@]}" rm -rf --one-file-system "$root"' EXIT
+    # Killed, unshare kills the namespace's first process, and with it every other one; the
+    # build is waited for in the background, so that this comes at once, even while apt,
+    # which holds off Ctrl-C while dpkg works, installs inside.
+    trap '[ -z "$inside" ] || { kill -KILL "$inside"; wait "$inside"; } 2>/dev/null || true
+          exit 130' INT TERM HUP
+    "${sudo[@]}" rm -rf --one-file-system "$root"
+    "${sudo[@]}" mmdebstrap --variant=minbase trixie "$root" \
+        "deb http://deb.debian.org/debian trixie main" \
+        "deb http://deb.debian.org/debian trixie-updates main" \
+        "deb http://security.debian.org/debian-security trixie-security main"
+    "${sudo[@]}" mkdir "$root/src"
+    git archive HEAD | "${sudo[@]}" tar -x -C "$root/src"
+    mkfifo "$tally/debian13.pipe"
+    tee "$tally/debian13.out" < "$tally/debian13.pipe" &
+    shown=$!
+    # The namespace's first process stays the shell that waits for the build (no exec): the
+    # first one ignores every signal it has no handler for, and the build must not.
+    "${sudo[@]}" unshare --mount --propagation private --pid --fork --kill-child bash -c '
+        set -e
+        root=$1
+        mount --bind "$root" "$root"
+        mount -t proc proc "$root/proc"
+        mount --rbind /sys "$root/sys"
+        mount --rbind /dev "$root/dev"
+        mount -t tmpfs tmpfs "$root/tmp"
+        mount -t tmpfs tmpfs "$root/run"
+        mkdir -p "$root/run/lock" "$root/run/user"
+        cp /etc/resolv.conf "$root/etc/resolv.conf"
+        chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            HOME=/root LANG=C.UTF-8 ${2:+CI=$2} /bin/bash -c "cd /src && exec ./build.sh test native" ||
+            exit' debian13 "$root" "${CI:-}" > "$tally/debian13.pipe" 2>&1 &
+    inside=$!
+    wait "$inside"
+    inside=
+    wait "$shown"
+    sed -n 's/^native: passed (\([0-9]*\) tests.*/\1/p' "$tally/debian13.out" >> "$tally/debian13"
+}
+
+# Runs the part $1 until its first failure (set -e holds in the subshell, which is no
+# condition, and a failure ends only that) and writes its line for the summary.
+run_part() {
+    local part=$1 began=$SECONDS status
+    : > "$tally/$part"
     set +e
     (
         set -e
@@ -277,18 +360,55 @@ for part in "${parts[@]}"; do
                     env PYTHONPATH="$PWD/tests:$PWD/resources" /usr/bin/python3 \
                     tests/build/test_release.py
                 ;;
+            debian13) debian13 ;;
         esac
     )
     status=$?
     set -e
     if ((status == 0)); then
-        tests=$(awk '{n += $1} END {print n + 0}' "$tally")
-        results+=("$part: passed ($tests tests, $(took "$began"))")
+        tests=$(awk '{n += $1} END {print n + 0}' "$tally/$part")
+        echo "$part: passed ($tests tests, $(took "$began"))" > "$tally/$part.result"
     else
-        results+=("$part: FAILED ($(took "$began"))")
-        failed=1
+        echo "$part: FAILED ($(took "$began"))" > "$tally/$part.result"
     fi
+}
+
+# Every part asked for runs, even after one fails, and each has a line in the summary.
+# The debian13 part runs beside the others, from the start: most of its time is Debian 13's
+# packages coming in and being set up, which waits on the network and dpkg more than on the
+# processors. Its output goes to a file, shown once the others are done. On Debian 13 itself
+# the other parts already run there, and it is skipped.
+# Ctrl-C stops them all, whatever the program it came to does with it.
+trap 'stop_beside; exit 130' INT
+for part in "${parts[@]}"; do
+    [ "$part" = debian13 ] && ((debian == 13)) &&
+        echo "debian13: skipped (this machine runs Debian 13, as the other parts did)" > "$tally/$part.result"
 done
+if [[ " ${parts[*]} " == *" debian13 "* ]] && ((${#parts[@]} > 1)) && [ ! -e "$tally/debian13.result" ]; then
+    echo "debian13: runs beside the other parts; its output goes to $build_dir-debian13.log and shows when they are done"
+    # In a process group of its own (job control on for it alone), so that it can be stopped
+    # as a whole; the shell that writes its summary line outlives the stop (its TERM handler
+    # does nothing), so that waiting for it waits for the part's own clearing up.
+    set -m
+    { trap : TERM; run_part debian13; } > "$build_dir-debian13.log" 2>&1 < /dev/null &
+    beside=$!
+    set +m
+fi
+for part in "${parts[@]}"; do
+    [ -e "$tally/$part.result" ] || [[ $part == debian13 && -n $beside ]] || run_part "$part"
+done
+if [ -n "$beside" ]; then
+    wait "$beside" || true
+    beside=
+    echo
+    # Each line marked, so that its own summary lines are not taken for these parts'.
+    echo "debian13's output ($build_dir-debian13.log), each line after \"| \":"
+    sed 's/^/| /' "$build_dir-debian13.log"
+fi
 echo
-printf '%s\n' "${results[@]}"
+failed=0
+for part in "${parts[@]}"; do
+    cat "$tally/$part.result"
+    grep -q FAILED "$tally/$part.result" && failed=1
+done
 exit "$failed"

@@ -1,7 +1,8 @@
 """The Debian package: made by cpack, it holds the program, its desktop files and its
 documents in their standard places, Debian's own checker finds nothing to say, a bare
-Debian 12 installs what it depends on from its own archive, and its program opens its
-window and ends when the window is closed."""
+Debian installs what it depends on from its own archive, and its program opens its
+window and ends when the window is closed. The Debian is the release that runs (12 or
+13): its lintian checks the package, and its archive is the one installed from."""
 
 import datetime
 import glob
@@ -20,6 +21,13 @@ VERSION = os.environ["LUMORA_VERSION"]
 RELEASE_DATE = os.environ["LUMORA_RELEASE_DATE"]
 LICENSE = os.path.join(os.path.dirname(__file__), "..", "..", "LICENSE")
 DOC = "usr/share/doc/lumora/"
+
+
+def debian_release():
+    """The major version of the Debian release that runs, "12" or "13", as apt's origins
+    name it ("Debian:13.8/stable")."""
+    with open("/etc/os-release") as f:
+        return re.search(r'^VERSION_ID="?(\d+)', f.read(), re.M).group(1)
 
 
 class DebianPackage(unittest.TestCase):
@@ -72,7 +80,7 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(self.field("Installed-Size"), str(kib))
 
     def test_lintian_finds_nothing(self):
-        # Every level Debian 12's lintian shows, down to info and pedantic; only the
+        # Every level this release's lintian shows, down to info and pedantic; only the
         # experimental tags, which change from one lintian to the next, are left out.
         # Overridden tags count too: a cause is mended, not hidden.
         out = subprocess.run(["lintian", "--display-info", "--pedantic", "--show-overrides",
@@ -122,10 +130,10 @@ class DebianPackage(unittest.TestCase):
             self.assertIn("\n.SH " + section + "\n", page)
         self.assertIn("qt6\\-wayland", page)
 
-    def test_a_bare_debian_12_installs_it_from_its_archive(self):
+    def test_a_bare_debian_installs_it_from_its_archive(self):
         # apt told that nothing at all is installed (an empty dpkg status) resolves the whole
         # of what the package needs from the archive's package lists alone, offline: what a
-        # bare Debian 12 would install, whatever this machine holds.
+        # bare Debian of this release would install, whatever this machine holds.
         with tempfile.TemporaryDirectory() as tmp:
             status = os.path.join(tmp, "status")
             open(status, "w").close()
@@ -140,9 +148,10 @@ class DebianPackage(unittest.TestCase):
         for entry in self.field("Depends").split(","):
             with self.subTest(depends=entry.strip()):
                 self.assertTrue(any(a.split()[0] in origins for a in entry.split("|")))
+        release = debian_release()
         others = {name: origin for name, origin in origins.items()
-                  if not re.match(r"^Debian(-Security)?:12\b", origin)}
-        self.assertEqual(others, {}, "not from Debian 12's archive")
+                  if not re.match(r"^Debian(-Security)?:%s\b" % release, origin)}
+        self.assertEqual(others, {}, "not from Debian %s's archive" % release)
 
     def test_packaged_program_opens_its_window_and_ends_with_it(self):
         with tempfile.TemporaryDirectory() as root:

@@ -26,6 +26,13 @@ def read_pictures(folder):
     return pictures
 
 
+def appstream_version():
+    """The version of the AppStream tools that run, (1, 0, 5) for "AppStream version: 1.0.5"."""
+    out = subprocess.run(["appstreamcli", "--version"], capture_output=True, text=True,
+                         check=True).stdout
+    return tuple(int(n) for n in re.search(r"(\d+(?:\.\d+)+)", out).group(1).split("."))
+
+
 def layout():
     with open(LAYOUT_JSON) as f:
         return json.load(f)
@@ -101,13 +108,19 @@ class DesktopFiles(unittest.TestCase):
                              capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
         # The one note left is the app id's capital letter, which every installed file's
-        # name carries (see the comment in lumora.metainfo.xml.in).
-        self.assertEqual(re.findall(r"^[EWIP]: \S+: (\S+)", out.stdout, re.M),
-                         ["cid-contains-uppercase-letter"], out.stdout)
+        # name carries (see the comment in lumora.metainfo.xml.in); before AppStream 1.0
+        # (Debian 12's 0.16) the validator does not know the developer tag either.
+        notes = ["cid-contains-uppercase-letter"]
+        if appstream_version() < (1, 0):
+            notes.append("unknown-tag")
+        self.assertEqual(sorted(re.findall(r"^[EWIP]: \S+: (\S+)", out.stdout, re.M)),
+                         sorted(notes), out.stdout)
         with open(path) as f:
             text = f.read()
         self.assertIn('<release version="%s" date="%s"/>' % (
             os.environ["LUMORA_VERSION"], os.environ["LUMORA_RELEASE_DATE"]), text)
+        self.assertIn('<developer id="%s">\n    <name>%s</name>' % (
+            os.environ["LUMORA_MAKER_ID"], os.environ["LUMORA_MAKER"]), text)
         self.assertIn("<project_license>MIT</project_license>", text)
         self.assertIn("<metadata_license>CC0-1.0</metadata_license>", text)
         self.assertIn("tidur sambil mendengarkan musik", text)

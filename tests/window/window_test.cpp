@@ -32,6 +32,15 @@ using lumora::toQRect;
 namespace layout = lumora::layout;
 namespace teks = lumora::teks;
 
+// Waits, the events flowing, up to `ms` milliseconds (none when that is past) for `actual` to
+// equal `expected`, then compares them. QTRY_COMPARE_WITH_TIMEOUT's own loop narrows Qt 6.8's
+// milliseconds to int, which -Wconversion refuses, so the waiting is QTest::qWaitFor's.
+#define LUMORA_TRY_COMPARE(actual, expected, ms)                                        \
+    do {                                                                                \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, std::max(0, ms)); \
+        QCOMPARE(actual, expected);                                                     \
+    } while (false)
+
 namespace {
 
 // One of the program's words, as the window shows it.
@@ -386,7 +395,7 @@ class WindowTest : public QObject {
         for (const QString& caption : {word(teks::kStop), word(teks::kMulai)}) {
             QTest::mouseClick(button(), Qt::LeftButton);
             QCOMPARE(shownNotifications(), bridgeSaysNames ? QStringList{} : QStringList{caption});
-            QTRY_COMPARE_WITH_TIMEOUT(shownNotifications(), QStringList{}, 3000);
+            LUMORA_TRY_COMPARE(shownNotifications(), QStringList{}, 3000);
         }
     }
 
@@ -402,8 +411,8 @@ class WindowTest : public QObject {
         QTest::mouseClick(button(), Qt::LeftButton);
         QCOMPARE(a->text(QAccessible::Name), word(teks::kStop));
         QCOMPARE(a->text(QAccessible::Description), word(lumora::judulSisa("00", "30", "00")));
-        QTRY_COMPARE_WITH_TIMEOUT(a->text(QAccessible::Description),
-                                  word(lumora::judulSisa("00", "29", "59")), 3000);
+        LUMORA_TRY_COMPARE(a->text(QAccessible::Description),
+                           word(lumora::judulSisa("00", "29", "59")), 3000);
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(button()->text(), word(teks::kMulai));
         QCOMPARE(a->text(QAccessible::Description), QString());
@@ -689,8 +698,8 @@ class WindowTest : public QObject {
         const QStringList seconds{"59", "58", "57"};
         for (int i = 0; i < seconds.size(); ++i) {
             const qint64 due = (i + 1) * 1000;
-            QTRY_COMPARE_WITH_TIMEOUT(combo(3)->currentText(), seconds[i],
-                                      int(due + 2000 - clock.elapsed()));
+            LUMORA_TRY_COMPARE(combo(3)->currentText(), seconds[i],
+                               int(due + 2000 - clock.elapsed()));
             QVERIFY2(clock.elapsed() >= due, qPrintable(QString::number(clock.elapsed())));
         }
         QTest::mouseClick(button(), Qt::LeftButton);

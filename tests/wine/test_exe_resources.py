@@ -46,7 +46,10 @@ def imports():
             dll = table.setdefault(line.split(":", 1)[1].strip().lower(), [])
         elif not line.strip():
             dll = None  # a blank line ends each DLL's list
-        elif dll is not None and re.match(r"^\s+[0-9a-f]+\s+\d+\s+\w+$", line):
+        # "vma hint name" (binutils 2.40, Debian 12), or "vma ordinal hint name" with the
+        # ordinal "<none>" for an import by name (binutils 2.44, Debian 13)
+        elif dll is not None and re.match(r"^\s+[0-9a-f]+\s+(<none>\s+|\d+\s+)?[0-9a-f]+\s+\w+$",
+                                          line):
             dll.append(line.split()[-1])
     return table
 

@@ -58,7 +58,8 @@ class AwakeClock {
 // loop to wait on beside its own timer. A wait the loop measures from its start (ppoll's
 // timeout, which GLib 2.84 uses) is taken up again where it stood when the program is held
 // still and let go, so a tick due in the meantime would come up to its whole delay late; a
-// descriptor armed on the clock itself is ready as soon as the program runs again.
+// descriptor armed on the clock itself is ready as soon as the program runs again. For the Qt
+// window's loop: the Win32 window's WM_TIMER has no such wait to lose, and defines none.
 class AwakeAlarm {
   public:
     AwakeAlarm();
@@ -66,7 +67,7 @@ class AwakeAlarm {
     AwakeAlarm(const AwakeAlarm&) = delete;
     AwakeAlarm& operator=(const AwakeAlarm&) = delete;
 
-    // -1 where there is none (Windows' own timer has no such wait to lose).
+    // -1 where there is none.
     int descriptor() const;
     // Ready at `when` on AwakeClock::now()'s scale, at once if that has gone by.
     void ringAt(std::chrono::milliseconds when);

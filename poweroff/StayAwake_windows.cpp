@@ -103,16 +103,4 @@ std::chrono::milliseconds AwakeClock::now() {
     return std::chrono::milliseconds(widened_.total);
 }
 
-AwakeAlarm::AwakeAlarm() = default;
-
-AwakeAlarm::~AwakeAlarm() = default;
-
-int AwakeAlarm::descriptor() const {
-    return fd_;
-}
-
-void AwakeAlarm::ringAt(std::chrono::milliseconds /*when*/) {}
-
-void AwakeAlarm::silence() {}
-
 }  // namespace lumora::StayAwake

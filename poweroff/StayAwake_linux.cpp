@@ -231,11 +231,11 @@ void AwakeAlarm::ringAt(std::chrono::milliseconds when) {
     // A time of zero would disarm it instead; the clock has run for longer than a
     // nanosecond since boot, so the earliest time there is means at once.
     const auto at = std::max(std::chrono::nanoseconds(when), std::chrono::nanoseconds(1));
-    itimerspec spec{};
-    spec.it_value.tv_sec =
+    itimerspec due{};
+    due.it_value.tv_sec =
         static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
-    spec.it_value.tv_nsec = static_cast<long>((at % std::chrono::seconds(1)).count());
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    due.it_value.tv_nsec = static_cast<long>((at % std::chrono::seconds(1)).count());
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &due, nullptr);
 }
 
 void AwakeAlarm::silence() {

@@ -12,7 +12,8 @@
 #include "ContrastSetting.h"
 
 #include <QSocketNotifier>
-#include <cstring>
+#include <cstddef>
+#include <initializer_list>
 
 namespace lumora {
 
@@ -40,36 +41,24 @@ bool is(const std::string& group, const std::string& key, const Setting& setting
     return group == setting.group && key == setting.key;
 }
 
-// Queues message; its serial, 0 when it could not be queued.
-dbus_uint32_t send(DBusConnection* connection, DBusMessage* message) {
+// A call with string arguments; null where libdbus could not make it.
+bus::Message methodCall(const char* service, const char* path, const char* interface,
+                        const char* method, std::initializer_list<const char*> arguments) {
+    bus::Message call(dbus_message_new_method_call(service, path, interface, method));
+    for (const char* argument : arguments) {
+        if (call &&
+            !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID)) {
+            call.reset();
+        }
+    }
+    return call;
+}
+
+// Queues the call; its serial, 0 when it could not be queued.
+dbus_uint32_t send(DBusConnection* connection, const bus::Message& call) {
     dbus_uint32_t serial = 0;
-    const bool sent = message != nullptr && dbus_connection_send(connection, message, &serial);
-    if (message != nullptr) {
-        dbus_message_unref(message);
-    }
+    const bool sent = call && dbus_connection_send(connection, call.get(), &serial);
     return sent ? serial : 0;
-}
-
-DBusMessage* busCall(const char* method, const char* argument) {
-    DBusMessage* call = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                     DBUS_INTERFACE_DBUS, method);
-    if (call != nullptr && argument != nullptr &&
-        !dbus_message_append_args(call, DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID)) {
-        dbus_message_unref(call);
-        return nullptr;
-    }
-    return call;
-}
-
-DBusMessage* readCall(const Setting& setting) {
-    DBusMessage* call = dbus_message_new_method_call(kService, kPath, kInterface, "Read");
-    if (call != nullptr &&
-        !dbus_message_append_args(call, DBUS_TYPE_STRING, &setting.group, DBUS_TYPE_STRING,
-                                  &setting.key, DBUS_TYPE_INVALID)) {
-        dbus_message_unref(call);
-        return nullptr;
-    }
-    return call;
 }
 
 // The number inside the value at it, however deep in variants: Read answers it inside one
@@ -143,10 +132,12 @@ void ContrastSetting::start() {
     }
     // The bus takes these in order once the handshake is done; only the answers to the two
     // questions are wanted.
-    send(c, busCall("Hello", nullptr));
-    send(c, busCall("AddMatch", kMatch));
+    send(c, methodCall(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello", {}));
+    send(c,
+         methodCall(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch", {kMatch}));
     for (size_t i = 0; i < asked_.size(); ++i) {
-        asked_[i] = send(c, readCall(kAsked[i]));
+        asked_[i] = send(
+            c, methodCall(kService, kPath, kInterface, "Read", {kAsked[i].group, kAsked[i].key}));
     }
 }
 

@@ -26,9 +26,6 @@ class ContrastSetting : public QObject {
     // answer.
     void start();
 
-    // What the desktop said so far; false until it has said it wants more contrast.
-    bool high() const { return high_; }
-
   signals:
     void changed(bool high);
 
@@ -47,7 +44,7 @@ class ContrastSetting : public QObject {
     std::array<dbus_uint32_t, 2> asked_{};
     std::optional<bool> portal_;  // the portal's contrast, where it has the key
     std::optional<bool> gnome_;   // GNOME's own switch, where the portal passes it on
-    bool high_ = false;
+    bool high_ = false;           // what changed() said last
 };
 
 }  // namespace lumora

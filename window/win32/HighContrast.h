@@ -40,7 +40,6 @@ struct Look {
     COLORREF buttonText;  // and, in high contrast, the button's frame and focus rectangle
 
     bool operator==(const Look& other) const;
-    bool operator!=(const Look& other) const { return !(*this == other); }
 };
 
 // The window's own look, from the layout.
@@ -52,7 +51,7 @@ Look systemLook();
 // The look Windows asks for now.
 Look currentLook();
 
-// A colour as a 32-bit DIB pixel holds it (0x00RRGGBB), and back.
+// A colour as a 32-bit DIB pixel holds it (0x00RRGGBB).
 std::uint32_t toPixel(COLORREF c);
 
 }  // namespace lumora

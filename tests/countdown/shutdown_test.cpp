@@ -63,10 +63,7 @@ class ShutdownTest : public ::testing::Test {
 
     void click() { shutdown.onClick(now); }
     // A tick as the timer brings it, once its delay has gone by.
-    void tick() {
-        now += window.timerDelay;
-        shutdown.onTick(now);
-    }
+    void tick() { tickAfter(window.timerDelay); }
     // A tick `late` after the last event, whenever the timer was due.
     void tickAfter(AwakeTime late) {
         now += late;

@@ -1,6 +1,6 @@
 // The Windows stay-awake hold's routines as the program has them, kept while a test puts its
-// fakes in their place, and put back when it is done; and the fake clocks a test moves, which
-// the countdown's awake clock reads as well.
+// fakes in their place, and put back when it is done, however it ends; and the fake clocks a
+// test moves, which the countdown's awake clock reads as well.
 #pragma once
 
 #include <windows.h>
@@ -9,24 +9,22 @@
 
 namespace lumora::fakes {
 
+// The routines as they were when it was made, put back when it ends.
 struct StayAwakeRoutines {
-    StayAwake::SetThreadExecutionStateRoutine setThreadExecutionState =
-        StayAwake::setThreadExecutionState;
-    StayAwake::TickCountRoutine tickCount = StayAwake::tickCount;
-    StayAwake::UnbiasedInterruptTimeRoutine unbiasedInterruptTime =
-        StayAwake::unbiasedInterruptTime;
-
-    void restore() const {
+    StayAwakeRoutines() = default;
+    StayAwakeRoutines(const StayAwakeRoutines&) = delete;
+    StayAwakeRoutines& operator=(const StayAwakeRoutines&) = delete;
+    ~StayAwakeRoutines() {
         StayAwake::setThreadExecutionState = setThreadExecutionState;
         StayAwake::tickCount = tickCount;
         StayAwake::unbiasedInterruptTime = unbiasedInterruptTime;
     }
-};
 
-// The routines as they were when it was made, put back when it ends, however the test does.
-struct KeptRoutines {
-    const StayAwakeRoutines kept;
-    ~KeptRoutines() { kept.restore(); }
+    const StayAwake::SetThreadExecutionStateRoutine setThreadExecutionState =
+        StayAwake::setThreadExecutionState;
+    const StayAwake::TickCountRoutine tickCount = StayAwake::tickCount;
+    const StayAwake::UnbiasedInterruptTimeRoutine unbiasedInterruptTime =
+        StayAwake::unbiasedInterruptTime;
 };
 
 // The hold's two clocks, standing still unless a test moves them: the tick count, which goes

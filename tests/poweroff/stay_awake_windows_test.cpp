@@ -30,7 +30,6 @@ class WindowsHold : public testing::Test {
         StayAwake::setThreadExecutionState = &fakeSetThreadExecutionState;
         fakes::StillClocks::install(7000, 6000);
     }
-    void TearDown() override { real.restore(); }
 
     const fakes::StayAwakeRoutines real;
 };

@@ -682,7 +682,7 @@ TEST_F(Win32Window, ButtonDescribesTheTimeLeftWhileCounting) {
 
     typeInto(1, "02");
     typeInto(2, "05");
-    const fakes::KeptRoutines realClocks;
+    const fakes::StayAwakeRoutines realClocks;
     fakes::StillClocks::install(5000, 5000);
     SendMessageW(command1(), BM_CLICK, 0, 0);
     const ReadAloud started = readButton(window, command1());
@@ -797,9 +797,9 @@ class AwakeWindow : public Win32Window {
         powerOff = &MatiKomputer::requestPowerOff;
     }
     ~AwakeWindow() override {
-        // A hold the window still keeps ends with it, after this, on the real routine.
+        // A hold the window still keeps ends with it, after this and realHold's end, on the
+        // real routine.
         MatiKomputer::exitWindowsEx = realExitWindowsEx;
-        realHold.restore();
     }
 
     void click() { SendMessageW(command1(), BM_CLICK, 0, 0); }

@@ -159,6 +159,13 @@ class WindowTest : public QObject {
         type("00", "00", "00");
         return images;
     }
+    // Each of looks() as another, to the pixel.
+    static void sameLooks(const QList<QImage>& got, const QList<QImage>& want) {
+        QCOMPARE(got.size(), want.size());
+        for (int i = 0; i < got.size(); ++i) {
+            QVERIFY2(got[i] == want[i], qPrintable(QStringLiteral("look %1").arg(i)));
+        }
+    }
 
   private slots:
     void initTestCase() { lumora::StayAwake::clockGettime = &MovedClocks::clockGettime; }
@@ -616,10 +623,7 @@ class WindowTest : public QObject {
         const QList<QImage> got = looks();
         QApplication::setPalette(desktopPalette);
         QApplication::setStyle(desktopStyle);
-        QCOMPARE(got.size(), expected.size());
-        for (int i = 0; i < got.size(); ++i) {
-            QVERIFY2(got[i] == expected[i], qPrintable(QStringLiteral("look %1").arg(i)));
-        }
+        sameLooks(got, expected);
     }
 
     // In high contrast the window takes the desktop's palette where it is a high-contrast
@@ -661,11 +665,7 @@ class WindowTest : public QObject {
         }
         QCOMPARE(own_colours, 0);
         window->setHighContrast(false);
-        const QList<QImage> again = looks();
-        QCOMPARE(again.size(), own.size());
-        for (int i = 0; i < again.size(); ++i) {
-            QVERIFY2(again[i] == own[i], qPrintable(QStringLiteral("look %1").arg(i)));
-        }
+        sameLooks(looks(), own);
     }
 
     void countdownThroughTheControls() {

@@ -30,19 +30,23 @@
 #include <cstring>
 #include <string>
 
+#include "high_contrast_key.h"
+
 namespace {
 
 constexpr UINT kAnswerMs = 5000;
 
-bool ask(HWND window, UINT message, WPARAM w, LPARAM l, DWORD_PTR* answer) {
-    return SendMessageTimeoutW(window, message, w, l, SMTO_ABORTIFHUNG, kAnswerMs, answer) != 0;
+bool ask(HWND window, UINT message, WPARAM w, LPARAM l, DWORD_PTR* answer,
+         UINT flags = SMTO_ABORTIFHUNG, UINT ms = kAnswerMs) {
+    return SendMessageTimeoutW(window, message, w, l, flags, ms, answer) != 0;
 }
 
-// The text a control shows, asked of its own process as WM_GETTEXT; false without an answer.
-bool textOf(HWND control, std::string* text) {
+// The text a control shows, asked of its own process as WM_GETTEXT; false without an answer
+// within ms.
+bool textOf(HWND control, std::string* text, UINT flags = SMTO_ABORTIFHUNG, UINT ms = kAnswerMs) {
     wchar_t wide[256] = {};
     DWORD_PTR length = 0;
-    if (!ask(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(wide), &length)) {
+    if (!ask(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(wide), &length, flags, ms)) {
         return false;
     }
     char narrow[1024] = {};
@@ -101,22 +105,6 @@ LRESULT CALLBACK watcherProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(hwnd, message, w, l);
 }
 
-// The text of control if its window answers within 20 ms: a program held still must not
-// hold the watch up.
-bool textSoon(HWND control, std::string* text) {
-    wchar_t wide[256] = {};
-    DWORD_PTR length = 0;
-    if (SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(wide), SMTO_NORMAL,
-                            20, &length) == 0) {
-        return false;
-    }
-    char narrow[1024] = {};
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow, static_cast<int>(sizeof narrow), nullptr,
-                        nullptr);
-    *text = narrow;
-    return true;
-}
-
 // Asks control's text every millisecond, with the watch's own messages handled between,
 // until it reads want; says `first` once it has read another text.
 void waitForText(HWND control, const char* want, const char* first = nullptr) {
@@ -126,7 +114,8 @@ void waitForText(HWND control, const char* want, const char* first = nullptr) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&msg);
         }
-        if (textSoon(control, &text)) {
+        // Within 20 ms: a program held still must not hold the watch up.
+        if (textOf(control, &text, SMTO_NORMAL, 20)) {
             if (text == want) {
                 return;
             }
@@ -175,8 +164,9 @@ int watch(HWND window, const char* caption, const char* secondsText) {
 // The registry value the test build's high-contrast switch reads.
 bool setContrast(const char* on) {
     const DWORD value = std::strcmp(on, "1") == 0 ? 1 : 0;
-    return RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Lumora tests", L"HighContrast", REG_DWORD,
-                           &value, sizeof value) == ERROR_SUCCESS;
+    return RegSetKeyValueW(HKEY_CURRENT_USER, lumora::tests::kHighContrastKey,
+                           lumora::tests::kHighContrastValue, REG_DWORD, &value,
+                           sizeof value) == ERROR_SUCCESS;
 }
 
 }  // namespace

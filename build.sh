@@ -380,19 +380,19 @@ run_part() {
 # the other parts already run there, and it is skipped.
 # Ctrl-C stops them all, whatever the program it came to does with it.
 trap 'stop_beside; exit 130' INT
-for part in "${parts[@]}"; do
-    [ "$part" = debian13 ] && ((debian == 13)) &&
-        echo "debian13: skipped (this machine runs Debian 13, as the other parts did)" > "$tally/$part.result"
-done
-if [[ " ${parts[*]} " == *" debian13 "* ]] && ((${#parts[@]} > 1)) && [ ! -e "$tally/debian13.result" ]; then
-    echo "debian13: runs beside the other parts; its output goes to $build_dir-debian13.log and shows when they are done"
-    # In a process group of its own (job control on for it alone), so that it can be stopped
-    # as a whole; the shell that writes its summary line outlives the stop (its TERM handler
-    # does nothing), so that waiting for it waits for the part's own clearing up.
-    set -m
-    { trap : TERM; run_part debian13; } > "$build_dir-debian13.log" 2>&1 < /dev/null &
-    beside=$!
-    set +m
+if [[ " ${parts[*]} " == *" debian13 "* ]]; then
+    if ((debian == 13)); then
+        echo "debian13: skipped (this machine runs Debian 13, as the other parts did)" > "$tally/debian13.result"
+    elif ((${#parts[@]} > 1)); then
+        echo "debian13: runs beside the other parts; its output goes to $build_dir-debian13.log and shows when they are done"
+        # In a process group of its own (job control on for it alone), so that it can be
+        # stopped as a whole; the shell that writes its summary line outlives the stop (its TERM
+        # handler does nothing), so that waiting for it waits for the part's own clearing up.
+        set -m
+        { trap : TERM; run_part debian13; } > "$build_dir-debian13.log" 2>&1 < /dev/null &
+        beside=$!
+        set +m
+    fi
 fi
 for part in "${parts[@]}"; do
     [ -e "$tally/$part.result" ] || [[ $part == debian13 && -n $beside ]] || run_part "$part"

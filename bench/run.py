@@ -187,14 +187,10 @@ def end_time_error(program, stall=False):
                 time.sleep(STALL_AFTER - (time.time() - clicked))
                 held_still([r.process.pid], STALL_SECONDS, lambda: r.process.poll() is None,
                            "the program ended while held still")
-            deadline = time.monotonic() + END_TIME_COUNTDOWN + STALL_SECONDS + 15
-            while time.monotonic() < deadline:
-                with open(log) as f:
-                    calls = [l for l in f if " PowerOff " in l or l.rstrip().endswith("PowerOff")]
-                if calls:
-                    return float(calls[0].split()[0]) - clicked - END_TIME_COUNTDOWN
-                time.sleep(0.05)
-            raise RuntimeError("no PowerOff call")
+            taken = wait_until(lambda: [t for t, call in r.session.bus.timed_logind_calls()
+                                        if call.split(" ", 1)[0] == "PowerOff"],
+                               END_TIME_COUNTDOWN + STALL_SECONDS + 15, "no PowerOff call")
+            return taken[0] - clicked - END_TIME_COUNTDOWN
         finally:
             r.close()
 

@@ -255,7 +255,7 @@ class WaylandDebugLog:
         """Each commit of surface that carried new pixels, as (milliseconds, [the damaged
         (x, y, width, height) in the buffer]) in order, with the size of the buffer then."""
         found, damage = [], []
-        sizes, size, attached = {}, None, None
+        sizes, attached = {}, None
         for when, sent, interface, number, name, args in self.messages():
             if not sent:
                 continue
@@ -269,8 +269,7 @@ class WaylandDebugLog:
                     damage.append(tuple(int(v) for v in args.split(", ")))
                 elif name == "commit":
                     if attached and damage:
-                        size = attached
-                        found.append((when, damage, size))
+                        found.append((when, damage, attached))
                     damage, attached = [], None
         return found
 

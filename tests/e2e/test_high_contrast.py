@@ -72,8 +72,7 @@ class HighContrast(unittest.TestCase):
         s.type_into(points().minutes_text, "30")
         s.click(points().button)
         s.desktop.xdotool("mousemove", 0, 0)
-        first = s.picture(points().seconds_box)
-        s.wait_picture_changes(points().seconds_box, 3, first)
+        s.wait_picture_changes(points().seconds_box, 3)
 
     def own_look(self):
         """The window as it opens on a desktop without a portal: today's look."""

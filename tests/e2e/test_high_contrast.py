@@ -14,7 +14,7 @@ import time
 import unittest
 
 from lumora_testing import LumoraSession, wait_until
-from lumora_testing.contrast import measure, own_colours, pixels_in, text_boxes
+from lumora_testing.contrast import assert_texts_stand_out, own_colours, pixels_in
 from lumora_testing.layout import layout, points
 from lumora_testing.portal import CONTRAST, GNOME_HIGH_CONTRAST, DesktopPortal, PortalSettings
 from lumora_testing.sessionbus import PrivateSessionBus
@@ -57,15 +57,7 @@ class HighContrast(unittest.TestCase):
     def assert_high_contrast(self, s, state, results):
         self.assertEqual(pixels_in(s.picture(CLIENT), own_colours()), 0,
                          "%s: the window still shows its yellow or pink" % state)
-        x, y, _, _ = s.desktop.geometry(s.window)
-        screen = s.desktop.grab()
-        for name, box in text_boxes(strip=True).items():
-            ratio, width = measure(screen, (x, y), box)
-            results[(state, name)] = ratio
-            with self.subTest(state=state, text=name):
-                self.assertGreaterEqual(ratio, MINIMUM_CONTRAST)
-                if name in layout()["pickers"]:
-                    self.assertGreaterEqual(width, 9)  # two digits, not an empty bar
+        assert_texts_stand_out(self, s, state, results, MINIMUM_CONTRAST, strip=True)
 
     def count_down(self, s):
         """Starts a 30 minute countdown and waits for its first tick."""

@@ -89,8 +89,7 @@ class HighContrast(unittest.TestCase):
 
                 s.portal.set(setting, none)
                 self.wait_look(s, own=True)
-                for point, colour in points().layout_colours.items():
-                    self.assertEqual(s.picture(point + (1, 1))[0][0], colour, point)
+                s.assert_layout_colours(self)
                 # Still counting: the seconds go on changing.
                 s.wait_picture_changes(points().seconds_box, 3)
                 lowest[name] = min(results.values())
@@ -105,8 +104,7 @@ class HighContrast(unittest.TestCase):
             self.assert_high_contrast(s, "idle", results)
             s.portal.set(GNOME_HIGH_CONTRAST, False)
             self.wait_look(s, own=True)
-            for point, colour in points().layout_colours.items():
-                self.assertEqual(s.picture(point + (1, 1))[0][0], colour, point)
+            s.assert_layout_colours(self)
             self.count_down(s)
             s.portal.set(GNOME_HIGH_CONTRAST, True)
             self.wait_look(s, own=False)

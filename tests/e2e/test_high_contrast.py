@@ -45,13 +45,9 @@ class HighContrast(unittest.TestCase):
             s.desktop.xdotool("mousemove", 0, 0)
         return s
 
-    def background(self, s):
-        return s.picture(points().background + (1, 1))[0][0]
-
     def wait_look(self, s, own):
         """Waits until the window shows its own look (own) or another."""
-        yellow = tuple(layout()["background"])
-        wait_until(lambda: (self.background(s) == yellow) == own, 5,
+        wait_until(lambda: s.shows_own_background() == own, 5,
                    "the window's look did not change")
 
     def assert_high_contrast(self, s, state, results):

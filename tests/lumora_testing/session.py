@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from .desktop import Desktop
-from .layout import points, scaled, texts, title_pattern
+from .layout import layout, points, scaled, texts, title_pattern
 from .privatebus import PrivateSystemBus
 from .processes import Owner, hold, run_tool, running, start, wait_for, wait_until
 from .sessionbus import assert_buses_own
@@ -126,6 +126,12 @@ class LumoraSession(Owner):
         shown = self.colours_at(points().layout_colours, scale)
         for point, colour in points().layout_colours.items():
             test.assertEqual(shown[point], colour, point)
+
+    def shows_own_background(self):
+        """Whether the window's background shows its own yellow: in high contrast it shows
+        another colour."""
+        at = points().background
+        return self.colours_at([at])[at] == tuple(layout()["background"])
 
     def click(self, point):
         self.desktop.click(self.window, *point)

@@ -33,10 +33,7 @@ class WineHighContrast(unittest.TestCase):
         self.assertEqual(s.run_wine([PEER, "contrast", "1" if on else "0", how]), "answer 0")
 
     def own_look_shows(self, s, scale):
-        x, y, _, _ = s.desktop.geometry(s.window)
-        screen = s.desktop.grab()
-        return all(screen.pixel(x + px, y + py) == colour
-                   for (px, py), colour in ((scaled(p, scale), c) for p, c in OWN_POINTS.items()))
+        return s.colours_at(OWN_POINTS, scale) == OWN_POINTS
 
     def assert_high_contrast(self, s, scale, state, results):
         client = (0, 0) + scaled(layout()["client"], scale)

@@ -9,6 +9,7 @@ back, while counting, gives the window's own look again and the countdown goes o
 a portal, with one that never answers, or with one that says no, the window looks as
 always, as soon as always."""
 
+import functools
 import os
 import time
 import unittest
@@ -30,21 +31,30 @@ PORTALS = {
 }
 
 
-class HighContrast(unittest.TestCase):
-    def session(self, settings=None, stuck=False, real=False):
-        """Lumora on its own buses, with a portal holding settings (none: no portal): the
-        stand-in, or with real Debian 12's own."""
-        s = LumoraSession(session_bus=PrivateSessionBus())
-        with s.closed_on_failure():
-            s.portal = None
-            if real:
-                s.portal = DesktopPortal(s.session_bus, s.env(), settings)
-            elif settings is not None:
-                s.portal = PortalSettings(s.session_bus, s.env(), settings, stuck)
-            s.start(PROGRAM)
-            s.desktop.xdotool("mousemove", 0, 0)
-        return s
+def session(settings=None, stuck=False, real=False):
+    """Lumora on its own buses, with a portal holding settings (none: no portal): the
+    stand-in, or with real Debian 12's own."""
+    s = LumoraSession(session_bus=PrivateSessionBus())
+    with s.closed_on_failure():
+        s.portal = None
+        if real:
+            s.portal = DesktopPortal(s.session_bus, s.env(), settings)
+        elif settings is not None:
+            s.portal = PortalSettings(s.session_bus, s.env(), settings, stuck)
+        s.start(PROGRAM)
+        s.desktop.xdotool("mousemove", 0, 0)
+    return s
 
+
+# Every test that compares with it compares with the same picture: one start gives it.
+@functools.cache
+def own_look():
+    """The window as it opens on a desktop without a portal: today's look."""
+    with session() as s:
+        return s.picture(CLIENT)
+
+
+class HighContrast(unittest.TestCase):
     def wait_look(self, s, own):
         """Waits until the window shows its own look (own) or another."""
         wait_until(lambda: s.shows_own_background() == own, 5,
@@ -62,17 +72,12 @@ class HighContrast(unittest.TestCase):
         s.desktop.xdotool("mousemove", 0, 0)
         s.wait_picture_changes(points().seconds_box, 3)
 
-    def own_look(self):
-        """The window as it opens on a desktop without a portal: today's look."""
-        with self.session() as s:
-            return s.picture(CLIENT)
-
     def test_the_look_follows_the_portal_both_ways_while_running(self):
-        own = self.own_look()
+        own = own_look()
         lowest = {}
         for name, (setting, more, none, others) in PORTALS.items():
             with self.subTest(portal=name), \
-                    self.session({**others, setting: none}) as s:
+                    session({**others, setting: none}) as s:
                 wait_until(lambda: setting in s.portal.reads(), 10, "the portal was not read")
                 self.assertEqual(s.picture(CLIENT), own)
 
@@ -94,7 +99,7 @@ class HighContrast(unittest.TestCase):
 
     def test_debian_12s_own_portal_passes_on_gnomes_switch_both_ways(self):
         # GNOME's switch on as the program starts, off, and on again while counting.
-        with self.session({GNOME_HIGH_CONTRAST: True}, real=True) as s:
+        with session({GNOME_HIGH_CONTRAST: True}, real=True) as s:
             results = {}
             self.wait_look(s, own=False)
             self.assert_high_contrast(s, "idle", results)
@@ -108,17 +113,17 @@ class HighContrast(unittest.TestCase):
             print("lowest contrast with Debian 12's portal: %.2f" % min(results.values()))
 
     def test_high_contrast_at_start_shows_from_the_first_look(self):
-        with self.session({CONTRAST: 1}) as s:
+        with session({CONTRAST: 1}) as s:
             self.wait_look(s, own=False)
             self.assert_high_contrast(s, "idle", {})
 
     def test_no_portal_a_stuck_one_or_a_no_changes_nothing(self):
-        own = self.own_look()
+        own = own_look()
         for name, settings, stuck in (("stuck", {CONTRAST: 1}, True),
                                       ("no", {CONTRAST: 0, GNOME_HIGH_CONTRAST: False}, False)):
             with self.subTest(portal=name):
                 started = time.monotonic()
-                with self.session(settings, stuck) as s:
+                with session(settings, stuck) as s:
                     shown = time.monotonic() - started
                     if not stuck:
                         wait_until(lambda: CONTRAST in s.portal.reads(), 10,

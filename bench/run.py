@@ -33,7 +33,6 @@ installs it and runs this).
 
 import multiprocessing
 import os
-import signal
 import site
 import statistics
 import sys
@@ -50,7 +49,7 @@ if len(sys.argv) > 1:
 
 from lumora_testing import LumoraSession, instructions  # noqa: E402
 from lumora_testing.layout import points  # noqa: E402
-from lumora_testing.processes import cpu_seconds, running, wait_until  # noqa: E402
+from lumora_testing.processes import cpu_seconds, held_still, running, wait_until  # noqa: E402
 from lumora_testing.sessionbus import (ACCEPT, GNOME, PrivateSessionBus,  # noqa: E402
                                        answer)
 from Xlib import X, display as xdisplay  # noqa: E402
@@ -173,21 +172,6 @@ def measure_program(argv, countdown):
         r.close()
 
 
-def held_still(process, seconds):
-    """Stops the process for `seconds` (SIGSTOP, then SIGCONT), as a busy system may."""
-    os.kill(process.pid, signal.SIGSTOP)
-    try:
-        wait_until(lambda: stopped(process.pid), 5, "the program did not stop")
-        time.sleep(seconds)
-    finally:
-        os.kill(process.pid, signal.SIGCONT)
-
-
-def stopped(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0] == "T"
-
-
 def end_time_error(program, stall=False):
     """Seconds from the click to the PowerOff call, less the countdown's; with stall, the
     program is held still for a while on the way."""
@@ -201,15 +185,12 @@ def end_time_error(program, stall=False):
             clicked = r.click_now()
             if stall:
                 time.sleep(STALL_AFTER - (time.time() - clicked))
-                held_still(r.process, STALL_SECONDS)
-            deadline = time.monotonic() + END_TIME_COUNTDOWN + STALL_SECONDS + 15
-            while time.monotonic() < deadline:
-                with open(log) as f:
-                    calls = [l for l in f if " PowerOff " in l or l.rstrip().endswith("PowerOff")]
-                if calls:
-                    return float(calls[0].split()[0]) - clicked - END_TIME_COUNTDOWN
-                time.sleep(0.05)
-            raise RuntimeError("no PowerOff call")
+                held_still([r.process.pid], STALL_SECONDS, lambda: r.process.poll() is None,
+                           "the program ended while held still")
+            taken = wait_until(lambda: [t for t, call in r.session.bus.timed_logind_calls()
+                                        if call.split(" ", 1)[0] == "PowerOff"],
+                               END_TIME_COUNTDOWN + STALL_SECONDS + 15, "no PowerOff call")
+            return taken[0] - clicked - END_TIME_COUNTDOWN
         finally:
             r.close()
 

@@ -29,7 +29,7 @@ if len(sys.argv) > 1:
 from lumora_testing import LumoraSession  # noqa: E402
 from lumora_testing.instructions import QUIET_SECONDS, START_TIMEOUT, VALGRIND  # noqa: E402
 from lumora_testing.layout import points  # noqa: E402
-from lumora_testing.processes import running, wait_quiet, wait_until  # noqa: E402
+from lumora_testing.processes import wait_quiet  # noqa: E402
 
 CALLGRIND_CONTROL = "/usr/bin/callgrind_control"
 CALLGRIND_ANNOTATE = "/usr/bin/callgrind_annotate"
@@ -45,17 +45,10 @@ def control(pid, *args):
 def profile(program, seconds, out):
     with tempfile.TemporaryDirectory(prefix="lumora-ticks-") as tmp, LumoraSession() as s:
         data = os.path.join(tmp, "callgrind.out")
-        process = s.launch([VALGRIND, "--tool=callgrind", "--instr-atstart=no",
-                            "--log-file=" + os.path.join(tmp, "callgrind.log"),
-                            "--callgrind-out-file=" + data, program])
-        what = program + " under callgrind"
-
-        def shown():
-            running(process, what)
-            return (s.desktop.find_windows("^Lumora$", process.pid) or [None])[0]
-        s.window = wait_until(shown, START_TIMEOUT, "no window named 'Lumora' appeared")
-        s.pid = process.pid
-        wait_quiet(process, what, QUIET_SECONDS, START_TIMEOUT)
+        process = s.start([VALGRIND, "--tool=callgrind", "--instr-atstart=no",
+                           "--log-file=" + os.path.join(tmp, "callgrind.log"),
+                           "--callgrind-out-file=" + data, program], start_timeout=START_TIMEOUT)
+        wait_quiet(process, program + " under callgrind", QUIET_SECONDS, START_TIMEOUT)
         s.type_into(points().minutes_text, COUNTDOWN)
         s.click(points().button)
         # The click, the hold and the first redraw are over once the program is quiet

@@ -9,12 +9,13 @@ back, while counting, gives the window's own look again and the countdown goes o
 a portal, with one that never answers, or with one that says no, the window looks as
 always, as soon as always."""
 
+import functools
 import os
 import time
 import unittest
 
 from lumora_testing import LumoraSession, wait_until
-from lumora_testing.contrast import measure, own_colours, pixels_in, text_boxes
+from lumora_testing.contrast import assert_texts_stand_out, own_colours, pixels_in
 from lumora_testing.layout import layout, points
 from lumora_testing.portal import CONTRAST, GNOME_HIGH_CONTRAST, DesktopPortal, PortalSettings
 from lumora_testing.sessionbus import PrivateSessionBus
@@ -30,62 +31,53 @@ PORTALS = {
 }
 
 
+def session(settings=None, stuck=False, real=False):
+    """Lumora on its own buses, with a portal holding settings (none: no portal): the
+    stand-in, or with real Debian 12's own."""
+    s = LumoraSession(session_bus=PrivateSessionBus())
+    with s.closed_on_failure():
+        s.portal = None
+        if real:
+            s.portal = DesktopPortal(s.session_bus, s.env(), settings)
+        elif settings is not None:
+            s.portal = PortalSettings(s.session_bus, s.env(), settings, stuck)
+        s.start(PROGRAM)
+        s.desktop.xdotool("mousemove", 0, 0)
+    return s
+
+
+# Every test that compares with it compares with the same picture: one start gives it.
+@functools.cache
+def own_look():
+    """The window as it opens on a desktop without a portal: today's look."""
+    with session() as s:
+        return s.picture(CLIENT)
+
+
 class HighContrast(unittest.TestCase):
-    def session(self, settings=None, stuck=False, real=False):
-        """Lumora on its own buses, with a portal holding settings (none: no portal): the
-        stand-in, or with real Debian 12's own."""
-        s = LumoraSession(session_bus=PrivateSessionBus())
-        with s.closed_on_failure():
-            s.portal = None
-            if real:
-                s.portal = DesktopPortal(s.session_bus, s.env(), settings)
-            elif settings is not None:
-                s.portal = PortalSettings(s.session_bus, s.env(), settings, stuck)
-            s.start(PROGRAM)
-            s.desktop.xdotool("mousemove", 0, 0)
-        return s
-
-    def background(self, s):
-        return s.picture(points().background + (1, 1))[0][0]
-
     def wait_look(self, s, own):
         """Waits until the window shows its own look (own) or another."""
-        yellow = tuple(layout()["background"])
-        wait_until(lambda: (self.background(s) == yellow) == own, 5,
+        wait_until(lambda: s.shows_own_background() == own, 5,
                    "the window's look did not change")
 
     def assert_high_contrast(self, s, state, results):
         self.assertEqual(pixels_in(s.picture(CLIENT), own_colours()), 0,
                          "%s: the window still shows its yellow or pink" % state)
-        x, y, _, _ = s.desktop.geometry(s.window)
-        screen = s.desktop.grab()
-        for name, box in text_boxes(strip=True).items():
-            ratio, width = measure(screen, (x, y), box)
-            results[(state, name)] = ratio
-            with self.subTest(state=state, text=name):
-                self.assertGreaterEqual(ratio, MINIMUM_CONTRAST)
-                if name in layout()["pickers"]:
-                    self.assertGreaterEqual(width, 9)  # two digits, not an empty bar
+        assert_texts_stand_out(self, s, state, results, MINIMUM_CONTRAST, strip=True)
 
     def count_down(self, s):
         """Starts a 30 minute countdown and waits for its first tick."""
         s.type_into(points().minutes_text, "30")
         s.click(points().button)
         s.desktop.xdotool("mousemove", 0, 0)
-        first = s.picture(points().seconds_box)
-        s.wait_picture_changes(points().seconds_box, 3, first)
-
-    def own_look(self):
-        """The window as it opens on a desktop without a portal: today's look."""
-        with self.session() as s:
-            return s.picture(CLIENT)
+        s.wait_picture_changes(points().seconds_box, 3)
 
     def test_the_look_follows_the_portal_both_ways_while_running(self):
-        own = self.own_look()
+        own = own_look()
         lowest = {}
         for name, (setting, more, none, others) in PORTALS.items():
             with self.subTest(portal=name), \
-                    self.session({**others, setting: none}) as s:
+                    session({**others, setting: none}) as s:
                 wait_until(lambda: setting in s.portal.reads(), 10, "the portal was not read")
                 self.assertEqual(s.picture(CLIENT), own)
 
@@ -98,8 +90,7 @@ class HighContrast(unittest.TestCase):
 
                 s.portal.set(setting, none)
                 self.wait_look(s, own=True)
-                for point, colour in points().layout_colours.items():
-                    self.assertEqual(s.picture(point + (1, 1))[0][0], colour, point)
+                s.assert_layout_colours(self)
                 # Still counting: the seconds go on changing.
                 s.wait_picture_changes(points().seconds_box, 3)
                 lowest[name] = min(results.values())
@@ -108,14 +99,13 @@ class HighContrast(unittest.TestCase):
 
     def test_debian_12s_own_portal_passes_on_gnomes_switch_both_ways(self):
         # GNOME's switch on as the program starts, off, and on again while counting.
-        with self.session({GNOME_HIGH_CONTRAST: True}, real=True) as s:
+        with session({GNOME_HIGH_CONTRAST: True}, real=True) as s:
             results = {}
             self.wait_look(s, own=False)
             self.assert_high_contrast(s, "idle", results)
             s.portal.set(GNOME_HIGH_CONTRAST, False)
             self.wait_look(s, own=True)
-            for point, colour in points().layout_colours.items():
-                self.assertEqual(s.picture(point + (1, 1))[0][0], colour, point)
+            s.assert_layout_colours(self)
             self.count_down(s)
             s.portal.set(GNOME_HIGH_CONTRAST, True)
             self.wait_look(s, own=False)
@@ -123,17 +113,17 @@ class HighContrast(unittest.TestCase):
             print("lowest contrast with Debian 12's portal: %.2f" % min(results.values()))
 
     def test_high_contrast_at_start_shows_from_the_first_look(self):
-        with self.session({CONTRAST: 1}) as s:
+        with session({CONTRAST: 1}) as s:
             self.wait_look(s, own=False)
             self.assert_high_contrast(s, "idle", {})
 
     def test_no_portal_a_stuck_one_or_a_no_changes_nothing(self):
-        own = self.own_look()
+        own = own_look()
         for name, settings, stuck in (("stuck", {CONTRAST: 1}, True),
                                       ("no", {CONTRAST: 0, GNOME_HIGH_CONTRAST: False}, False)):
             with self.subTest(portal=name):
                 started = time.monotonic()
-                with self.session(settings, stuck) as s:
+                with session(settings, stuck) as s:
                     shown = time.monotonic() - started
                     if not stuck:
                         wait_until(lambda: CONTRAST in s.portal.reads(), 10,

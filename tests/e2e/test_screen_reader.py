@@ -140,7 +140,6 @@ class ScreenReader(AccessibleProgram):
                          "the button did not turn to %r" % caption)
                 self.assertRegex(self.fresh(button).description, description)
 
-
     def claiming_focus(self):
         """Every object in the window that says it has the focus, its own parts included."""
         found = []

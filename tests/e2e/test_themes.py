@@ -8,7 +8,7 @@ import os
 import unittest
 
 from lumora_testing import LumoraSession, wait_until
-from lumora_testing.contrast import measure, text_boxes
+from lumora_testing.contrast import assert_texts_stand_out, text_boxes
 from lumora_testing.desktop_setups import SETUPS, desktop_setup
 from lumora_testing.layout import layout, points
 
@@ -18,18 +18,6 @@ MINIMUM_CONTRAST = 4.5
 
 
 class Themes(unittest.TestCase):
-    def check_texts(self, s, state, results):
-        x, y, _, _ = s.desktop.geometry(s.window)
-        screen = s.desktop.grab()
-        for name, box in text_boxes().items():
-            ratio, width = measure(screen, (x, y), box)
-            results[(state, name)] = ratio
-            with self.subTest(state=state, text=name):
-                self.assertGreaterEqual(ratio, MINIMUM_CONTRAST)
-                if name in LAYOUT["pickers"]:
-                    # Two digits side by side, not an empty bar.
-                    self.assertGreaterEqual(width, 9)
-
     def test_every_text_stands_out_idle_and_counting(self):
         report = {}
         client = (0, 0) + tuple(LAYOUT["client"])
@@ -43,7 +31,7 @@ class Themes(unittest.TestCase):
                 look = s.picture(client)
                 default_look = default_look or look
                 self.assertTrue(look == default_look, "the window looks different")
-                self.check_texts(s, "idle", results)
+                assert_texts_stand_out(self, s, "idle", results, MINIMUM_CONTRAST)
                 s.type_into(points().minutes_text, "30")
                 s.click(points().button)
                 s.desktop.xdotool("mousemove", 0, 0)
@@ -51,7 +39,7 @@ class Themes(unittest.TestCase):
                 box = text_boxes()["Combo3"]
                 first = self.digits(s, box)
                 wait_until(lambda: self.digits(s, box) != first, 3, "the seconds never changed")
-                self.check_texts(s, "counting", results)
+                assert_texts_stand_out(self, s, "counting", results, MINIMUM_CONTRAST)
         out = os.environ.get("LUMORA_CONTRAST_REPORT")
         if out:
             with open(out, "w") as f:

@@ -1,7 +1,8 @@
 """How well the window's texts stand out, measured on its pixels: WCAG's contrast between
 two colours (relative luminance), the box of every text the window shows, and the
 contrast of each box's text against what lies under it. The theme tests hold the window's
-own look to 4.5:1, the high-contrast tests the desktop's high-contrast look to 7:1."""
+own look to 4.5:1, the high-contrast tests the desktop's high-contrast look to 7:1, both
+through assert_texts_stand_out."""
 
 import collections
 
@@ -59,6 +60,24 @@ def measure(screen, origin, box):
     best = max(contrast(p, background) for _, p in pixels)
     ink = [x for x, p in pixels if contrast(p, background) >= 3]
     return best, (max(ink) - min(ink) + 1 if ink else 0)
+
+
+def assert_texts_stand_out(test, session, state, results, minimum, scale=1, strip=False,
+                           pickers_drawn=True):
+    """Checks, on one grab of the screen, that every text of session's window (text_boxes at
+    scale, with strip the strip's words too) stands out by at least minimum, and with
+    pickers_drawn that every picker shows its digits; each text's ratio goes into
+    results[(state, name)], a subtest each."""
+    x, y, _, _ = session.desktop.geometry(session.window)
+    screen = session.desktop.grab()
+    for name, box in text_boxes(scale, strip).items():
+        ratio, width = measure(screen, (x, y), box)
+        results[(state, name)] = ratio
+        with test.subTest(state=state, text=name):
+            test.assertGreaterEqual(ratio, minimum)
+            if pickers_drawn and name in layout()["pickers"]:
+                # Two digits side by side, not an empty bar.
+                test.assertGreaterEqual(width, 9)
 
 
 def own_colours():

@@ -35,13 +35,13 @@ kind, value = found
 ret = (dbus.UInt32 if kind == "u" else dbus.Boolean)(value, variant_level={levels})
 """
 STUCK = "time.sleep(3600)"
+# The settings' D-Bus types, by the signature that the file gives with each value.
+TYPES = {"b": dbus.Boolean, "u": dbus.UInt32}
 
 
-def _typed(value, variant_level=0):
-    """A setting's value in its D-Bus type: a number is a uint32, a truth a boolean."""
-    if isinstance(value, bool):
-        return dbus.Boolean(value, variant_level=variant_level)
-    return dbus.UInt32(value, variant_level=variant_level)
+def _kind(value):
+    """A setting's signature: a truth is a boolean, a number a uint32."""
+    return "b" if isinstance(value, bool) else "u"
 
 
 class PortalSettings:
@@ -50,9 +50,8 @@ class PortalSettings:
 
     def __init__(self, session_bus, env, settings, stuck=False):
         self.file = os.path.join(session_bus.dir, "portal-settings.json")
-        self.settings = {}
-        for (group, key), value in settings.items():
-            self.settings[group + " " + key] = ["b" if isinstance(value, bool) else "u", value]
+        self.settings = {group + " " + key: [_kind(value), value]
+                         for (group, key), value in settings.items()}
         self._write()
         methods = {}
         for method, levels in (("Read", 2), ("ReadOne", 1)):
@@ -68,10 +67,10 @@ class PortalSettings:
     def set(self, setting, value):
         """Changes a setting as the desktop would, and says so with SettingChanged."""
         group, key = setting
-        self.settings[group + " " + key] = ["b" if isinstance(value, bool) else "u", value]
+        self.settings[group + " " + key] = [_kind(value), value]
         self._write()
         self.mock.control().EmitSignal(PORTAL.interface, "SettingChanged", "ssv",
-                                       [group, key, _typed(value, variant_level=1)])
+                                       [group, key, TYPES[_kind(value)](value, variant_level=1)])
 
     def reads(self):
         """The settings the program has asked for, as (namespace, key), in order."""

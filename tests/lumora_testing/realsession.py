@@ -64,8 +64,8 @@ class RealSession(LumoraSession):
 
     def __init__(self, program, client_program, client):
         session_bus = PrivateSessionBus()
-        self.logind_log = os.path.join(session_bus.dir, "logind.log")
-        super().__init__(session_bus=session_bus, logind_log=self.logind_log)
+        super().__init__(session_bus=session_bus,
+                         logind_log=os.path.join(session_bus.dir, "logind.log"))
         self.manager = None
         with self.closed_on_failure():
             # Inside the session bus's folder, which goes with it.

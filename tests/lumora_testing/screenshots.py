@@ -13,7 +13,7 @@ import time
 
 from . import wine
 from .desktop_setups import desktop_setup
-from .layout import layout, points
+from .layout import points
 from .portal import CONTRAST, PortalSettings
 from .processes import wait_for, wait_until
 from .session import LumoraSession
@@ -77,8 +77,7 @@ def _high_contrast_session(program, env):
         portal = PortalSettings(s.session_bus, s.env(env), {CONTRAST: 1})
         s.start(program, env)
         wait_until(lambda: CONTRAST in portal.reads(), 10, "the portal was not read")
-        yellow = tuple(layout()["background"])
-        wait_until(lambda: s.picture(points().background + (1, 1))[0][0] != yellow, 5,
+        wait_until(lambda: not s.shows_own_background(), 5,
                    "the window did not turn to high contrast")
         yield s
 
@@ -129,9 +128,8 @@ def windows_high_contrast(exe, peer, prefixes, out):
     turned high contrast on as Windows would, to out."""
     with wine.WineSession(exe, prefixes, wine.BASE_DPI, wine.BLACK_AND_WHITE) as s:
         s.desktop.xdotool("mousemove", 0, 0)
-        yellow = tuple(layout()["background"])
         s.run_wine([peer, "contrast", "1", "settingchange"])
-        wait_until(lambda: s.picture(points().background + (1, 1))[0][0] != yellow, 5,
+        wait_until(lambda: not s.shows_own_background(), 5,
                    "the window did not turn to high contrast")
         save_framed(s.desktop, s.desktop.grab(), [s.window], out)
         # The switch lives in the prefix: left off, as the tests start from.

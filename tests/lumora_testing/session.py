@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from .desktop import Desktop
-from .layout import points, scaled, texts, title_pattern
+from .layout import layout, points, scaled, texts, title_pattern
 from .privatebus import PrivateSystemBus
 from .processes import Owner, hold, run_tool, running, start, wait_for, wait_until
 from .sessionbus import assert_buses_own
@@ -108,10 +108,30 @@ class LumoraSession(Owner):
         # The title bar shifts the client area down a little from the exact middle.
         test.assertLess(abs(x + w / 2 - d.width / 2), 4)
         test.assertLess(abs(y + h / 2 - d.height / 2), 30)
-        screen = d.grab()
+        self.assert_layout_colours(test, scale)
+
+    def colours_at(self, places, scale=1):
+        """{point: (r, g, b)} of what the client area shows at each of places, points at 96
+        DPI laid out at scale, from one grab of the screen."""
+        left, top, _, _ = self.desktop.geometry(self.window)
+        screen = self.desktop.grab()
+        shown = {}
+        for point in places:
+            x, y = scaled(point, scale)
+            shown[point] = screen.pixel(left + x, top + y)
+        return shown
+
+    def assert_layout_colours(self, test, scale=1):
+        """The colours the window shows as it opens, each where the layout puts it."""
+        shown = self.colours_at(points().layout_colours, scale)
         for point, colour in points().layout_colours.items():
-            cx, cy = scaled(point, scale)
-            test.assertEqual(screen.pixel(x + cx, y + cy), colour, point)
+            test.assertEqual(shown[point], colour, point)
+
+    def shows_own_background(self):
+        """Whether the window's background shows its own yellow: in high contrast it shows
+        another colour."""
+        at = points().background
+        return self.colours_at([at])[at] == tuple(layout()["background"])
 
     def click(self, point):
         self.desktop.click(self.window, *point)

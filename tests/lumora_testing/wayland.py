@@ -56,7 +56,6 @@ class Compositor(Owner):
         super().__init__()
         self.session_bus = session_bus
         self.width, self.height = width, height
-        self._keys = None
         with self.closed_on_failure():
             self._start(env, xwayland)
 
@@ -100,7 +99,7 @@ class Compositor(Owner):
                                                 "mutter wrote no Xwayland authority file")
             wait_until(self._x_ready, START_TIMEOUT,
                        lambda: "Xwayland never took connections: " + self.log)
-        self._remote_session()
+        self._open_remote_session()
 
     @property
     def log(self):
@@ -147,34 +146,31 @@ class Compositor(Owner):
         """Starts a program of this session from env; it ends before the compositor does."""
         return start(self._stack, argv, env=env, stdin=subprocess.DEVNULL, **popen_args)
 
-    def _remote_session(self):
-        """A remote-desktop session of mutter's, closed with the compositor (mutter would
-        end it anyway once the connection that opened it is gone)."""
-        if self._keys is None:
-            self.session_bus.wait_owned(self.process, REMOTE_DESKTOP, "mutter's remote desktop")
-            bus = self.session_bus.connection
-            path = bus.get_object(REMOTE_DESKTOP, REMOTE_DESKTOP_PATH).CreateSession(
-                dbus_interface=REMOTE_DESKTOP, timeout=10)
-            session = dbus.Interface(bus.get_object(REMOTE_DESKTOP, path), REMOTE_SESSION)
-            session.Start(timeout=10)
-            self._stack.callback(_stop_remote_session, session)
-            self._keys = session
-            # mutter adds the session's keyboard to its seat at the first key.
-            self.key("Shift_L")
-        return self._keys
+    def _open_remote_session(self):
+        """Opens the remote-desktop session of mutter's that the keys go through, as
+        self._keys, closed with the compositor (mutter would end it anyway once the
+        connection that opened it is gone)."""
+        self.session_bus.wait_owned(self.process, REMOTE_DESKTOP, "mutter's remote desktop")
+        bus = self.session_bus.connection
+        path = bus.get_object(REMOTE_DESKTOP, REMOTE_DESKTOP_PATH).CreateSession(
+            dbus_interface=REMOTE_DESKTOP, timeout=10)
+        self._keys = dbus.Interface(bus.get_object(REMOTE_DESKTOP, path), REMOTE_SESSION)
+        self._keys.Start(timeout=10)
+        self._stack.callback(_stop_remote_session, self._keys)
+        # mutter adds the session's keyboard to its seat at the first key.
+        self.key("Shift_L")
 
     def key(self, *keys):
         """Presses and lets go each key in turn, by its name in KEYSYMS; "shift+Tab" holds
         Shift around it."""
-        session = self._remote_session()
         for key in keys:
             *held, last = key.split("+")
             syms = [KEYSYMS["Shift_L" if name == "shift" else name] for name in held]
             syms.append(KEYSYMS["ISO_Left_Tab" if held and last == "Tab" else last])
             for sym in syms:
-                session.NotifyKeyboardKeysym(dbus.UInt32(sym), True, timeout=10)
+                self._keys.NotifyKeyboardKeysym(dbus.UInt32(sym), True, timeout=10)
             for sym in reversed(syms):
-                session.NotifyKeyboardKeysym(dbus.UInt32(sym), False, timeout=10)
+                self._keys.NotifyKeyboardKeysym(dbus.UInt32(sym), False, timeout=10)
 
 
 def _children(pid):
@@ -259,7 +255,7 @@ class WaylandDebugLog:
         """Each commit of surface that carried new pixels, as (milliseconds, [the damaged
         (x, y, width, height) in the buffer]) in order, with the size of the buffer then."""
         found, damage = [], []
-        sizes, size, attached = {}, None, None
+        sizes, attached = {}, None
         for when, sent, interface, number, name, args in self.messages():
             if not sent:
                 continue
@@ -273,8 +269,7 @@ class WaylandDebugLog:
                     damage.append(tuple(int(v) for v in args.split(", ")))
                 elif name == "commit":
                     if attached and damage:
-                        size = attached
-                        found.append((when, damage, size))
+                        found.append((when, damage, attached))
                     damage, attached = [], None
         return found
 

@@ -162,9 +162,9 @@ class WineSession(LumoraSession):
             # Windows' windows carry the process id of no process the test started.
             self.start(["wine", exe], self.wine_env, by_pid=False, start_timeout=60)
 
-    def program_pids(self, exe=None):
-        """The processes of this session's prefix that run exe (Lumora.exe unless told)."""
-        name = os.path.basename(exe or self.exe).encode()
+    def program_pids(self):
+        """The processes of this session's prefix that run its exe (Lumora.exe)."""
+        name = os.path.basename(self.exe).encode()
         prefix = ("WINEPREFIX=" + self.wine_env["WINEPREFIX"]).encode()
         pids = []
         for entry in os.listdir("/proc"):

@@ -12,7 +12,7 @@ import os
 import unittest
 
 from lumora_testing import wait_until
-from lumora_testing.contrast import measure, own_colours, pixels_in, text_boxes
+from lumora_testing.contrast import assert_texts_stand_out, own_colours, pixels_in
 from lumora_testing.layout import layout, points, scaled
 from lumora_testing.wine import BLACK_AND_WHITE, WineSession
 
@@ -33,22 +33,14 @@ class WineHighContrast(unittest.TestCase):
         self.assertEqual(s.run_wine([PEER, "contrast", "1" if on else "0", how]), "answer 0")
 
     def own_look_shows(self, s, scale):
-        x, y, _, _ = s.desktop.geometry(s.window)
-        screen = s.desktop.grab()
-        return all(screen.pixel(x + px, y + py) == colour
-                   for (px, py), colour in ((scaled(p, scale), c) for p, c in OWN_POINTS.items()))
+        return s.colours_at(OWN_POINTS, scale) == OWN_POINTS
 
     def assert_high_contrast(self, s, scale, state, results):
         client = (0, 0) + scaled(layout()["client"], scale)
         self.assertEqual(pixels_in(s.picture(client), own_colours()), 0,
                          "%s: the window still shows its yellow or pink" % state)
-        x, y, _, _ = s.desktop.geometry(s.window)
-        screen = s.desktop.grab()
-        for name, box in text_boxes(scale, strip=True).items():
-            ratio, _ = measure(screen, (x, y), box)
-            results[(state, name)] = ratio
-            with self.subTest(state=state, text=name):
-                self.assertGreaterEqual(ratio, MINIMUM_CONTRAST)
+        assert_texts_stand_out(self, s, state, results, MINIMUM_CONTRAST, scale, strip=True,
+                               pickers_drawn=False)
 
     def test_high_contrast_both_ways_while_counting(self):
         lowest = {}

@@ -16,7 +16,7 @@ import threading
 import time
 import unittest
 
-from lumora_testing import hold, wait_for
+from lumora_testing import hold, wait_until
 from lumora_testing.layout import points, texts
 from lumora_testing.processes import held_still
 from lumora_testing.wine import WineSession
@@ -44,8 +44,7 @@ class Watch:
             self.seen[word] = (float(when), time.time())
 
     def wait(self, word, timeout):
-        return wait_for(lambda: self.seen.get(word), bool, timeout,
-                        "the peer never saw %r" % word)
+        return wait_until(lambda: self.seen.get(word), timeout, "the peer never saw %r" % word)
 
 
 class WineHeldStill(unittest.TestCase):
